@@ -1,0 +1,164 @@
+// sonaro-cli: the song core from the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GM2Class.h"
+#include "StringTable.h"
+
+using namespace sonaro;
+
+namespace {
+
+const char* const kUsage =
+    "usage: sonaro-cli [--lang pl|en|sk|de|nl] COMMAND ARGS...\n"
+    "\n"
+    "commands:\n"
+    "  dump FILE        print the song's events, one record a line\n"
+    "  info FILE        print the header values, length and the log of a song\n"
+    "  save IN OUT      load IN and save it as a Standard MIDI File OUT\n"
+    "\n"
+    "options:\n"
+    "  --lang CODE      language of the messages (default: from LANG, else English)\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n";
+
+int Usage(const char* problem = nullptr) {
+    if (problem) std::fprintf(stderr, "sonaro-cli: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// Log lines may hold CR LF inside; a terminal wants plain line feeds.
+void PrintLog(const TRdzen& song, std::FILE* to) {
+    for (const std::string& line : song.Log) {
+        std::string s;
+        s.reserve(line.size());
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
+            s += line[i];
+        }
+        std::fprintf(to, "%s\n", s.c_str());
+    }
+}
+
+struct Context {
+    int languageBase = kEnglish;
+    std::vector<std::string> args;
+};
+
+std::unique_ptr<TGMidi2> NewSong(const Context& ctx, const char* argv0) {
+    std::string folder = argv0;
+    std::size_t cut = folder.find_last_of("/\\");
+    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+    auto song = std::make_unique<TGMidi2>(folder);
+    song->ApplyLanguage(ctx.languageBase);
+    return song;
+}
+
+int CmdDump(const Context& ctx, const char* argv0) {
+    if (ctx.args.size() != 1) return Usage("dump takes one file");
+    auto song = NewSong(ctx, argv0);
+    song->LoadFromFile(ctx.args[0]);
+    std::string out;
+    out.reserve(song->Events.size() * 16);
+    char num[16];
+    for (const TEventTab& e : song->Events) {
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            if (k) out += ' ';
+            int n = std::snprintf(num, sizeof num, "%d", e[k]);
+            out.append(num, static_cast<std::size_t>(n));
+        }
+        out += '\n';
+        if (out.size() > (1u << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    PrintLog(*song, stderr);
+    return song->Loaded ? 0 : 1;
+}
+
+int CmdInfo(const Context& ctx, const char* argv0) {
+    if (ctx.args.size() != 1) return Usage("info takes one file");
+    auto song = NewSong(ctx, argv0);
+    song->LoadFromFile(ctx.args[0]);
+    const TGMidi2& s = *song;
+    std::printf("file:        %s\n", s.FileName.c_str());
+    if (s.Format != 0xFFFF) {
+        std::printf("kind:        %s\n", s.StyleData ? "style file (SFF)" : ("SMF" + std::to_string(s.Format)).c_str());
+        std::printf("format:      %u\n", s.Format);
+        std::printf("tracks:      %u\n", s.TrackCount);
+        std::printf("resolution:  %u ticks per quarter note\n", s.Ppqn);
+    }
+    if (s.Loaded) {
+        int64_t length = s.SongLength();
+        std::printf("events:      %zu\n", s.Events.size());
+        std::printf("length:      %lld ticks, ends at %s\n", static_cast<long long>(length),
+                    s.TickToBarBeat(static_cast<int>(std::min<int64_t>(length, INT32_MAX))).c_str());
+        if (s.StyleData)
+            std::printf("style data:  CASM %zu, OTSc %zu, FNRc %zu bytes\n", s.CasmChunk.size(), s.OtscChunk.size(),
+                        s.FnrcChunk.size());
+    }
+    std::printf("log:\n");
+    PrintLog(s, stdout);
+    return s.Loaded ? 0 : 1;
+}
+
+int CmdSave(const Context& ctx, const char* argv0) {
+    if (ctx.args.size() != 2) return Usage("save takes an input and an output file");
+    auto song = NewSong(ctx, argv0);
+    song->LoadFromFile(ctx.args[0]);
+    if (!song->Loaded) {
+        std::fprintf(stderr, "%s\n", song->Log.back().c_str());
+        return 1;
+    }
+    bool ok = song->SaveToFile(ctx.args[1]);
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", song->Log.back().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Context ctx;
+    if (const char* lang = std::getenv("LANG")) {
+        int base = LanguageBaseFromCode(lang);
+        if (base) ctx.languageBase = base;
+    }
+    std::string command;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (command.empty() && (a == "--help" || a == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (command.empty() && a == "--version") {
+            std::printf("sonaro-cli %s\n", SONARO_VERSION);
+            return 0;
+        }
+        if (a == "--lang") {
+            if (++i >= argc) return Usage("--lang needs a language code");
+            ctx.languageBase = LanguageBaseFromCode(argv[i]);
+            if (!ctx.languageBase) return Usage("unknown language");
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-' && a != "-") return Usage(("unknown option " + a).c_str());
+        if (command.empty())
+            command = a;
+        else
+            ctx.args.push_back(a);
+    }
+    if (command.empty()) return Usage("no command given");
+    if (command == "dump") return CmdDump(ctx, argv[0]);
+    if (command == "info") return CmdInfo(ctx, argv[0]);
+    if (command == "save") return CmdSave(ctx, argv[0]);
+    return Usage(("unknown command " + command).c_str());
+}

@@ -1,0 +1,111 @@
+#include "FileIO.h"
+
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace sonaro {
+
+namespace fs = std::filesystem;
+
+fs::path PathFromUtf8(const std::string& utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string FileNamePart(const std::string& path) {
+    std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+namespace {
+
+std::FILE* OpenFile(const fs::path& p, const char* mode) {
+#ifdef _WIN32
+    std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(p.c_str(), wmode.c_str());
+#else
+    return std::fopen(p.c_str(), mode);
+#endif
+}
+
+bool FlushToDisk(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+}  // namespace
+
+IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::uintmax_t maxSize) {
+    out.clear();
+    fs::path p = PathFromUtf8(path);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return IoResult::NoAccess;
+    std::FILE* f = OpenFile(p, "rb");
+    if (!f) return IoResult::NoAccess;
+    IoResult result = IoResult::Ok;
+    std::uintmax_t size = fs::file_size(p, ec);
+    if (ec) {
+        result = IoResult::NoAccess;
+    } else if (size > maxSize) {
+        result = IoResult::TooLarge;
+    } else {
+        out.resize(static_cast<std::size_t>(size));
+        std::size_t got = size ? std::fread(out.data(), 1, out.size(), f) : 0;
+        if (got != out.size()) {
+            out.clear();
+            result = IoResult::NoAccess;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+IoResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    fs::path target = PathFromUtf8(path);
+    std::error_code ec;
+    bool exists = fs::exists(target, ec);
+    if (exists) {
+        if (fs::is_directory(target, ec)) return IoResult::NoAccess;
+        // Respect a write-protected file: replacing it by renaming would not ask.
+        std::FILE* probe = OpenFile(target, "r+b");
+        if (!probe) return IoResult::NoAccess;
+        std::fclose(probe);
+    }
+    fs::path folder = target.parent_path();
+    std::random_device rd;
+    std::FILE* f = nullptr;
+    fs::path tmp;
+    for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+        tmp = folder / (target.filename().u8string() + u8".sonaro-" + 
+                        fs::path(std::to_string(rd() % 1000000000u)).u8string() + u8".tmp");
+        if (fs::exists(tmp, ec)) continue;
+        f = OpenFile(tmp, "wb");
+        if (!f) return IoResult::NoAccess;
+    }
+    if (!f) return IoResult::Failed;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = FlushToDisk(f) && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && exists) fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
+    if (ok) {
+        fs::rename(tmp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(tmp, ec);
+        return IoResult::Failed;
+    }
+    return IoResult::Ok;
+}
+
+}  // namespace sonaro

@@ -1,0 +1,28 @@
+// Whole-file reading and atomic writing, in plain C++ for every platform.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sonaro {
+
+// A path from a UTF-8 string, the encoding the program keeps file names in.
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+
+// The name part of a path, without its folder.
+std::string FileNamePart(const std::string& path);
+
+enum class IoResult { Ok, NoAccess, TooLarge, Failed };
+
+// Reads the whole file; refuses files larger than `maxSize` bytes.
+IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::uintmax_t maxSize);
+
+// Writes `bytes` to a new file beside `path`, flushes it to the disk and only
+// then puts it in the place of `path`. On any failure the old file is untouched
+// and no temporary file is left behind. NoAccess: the file or its folder cannot
+// be written; Failed: writing or replacing failed.
+IoResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace sonaro

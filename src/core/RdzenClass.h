@@ -1,0 +1,138 @@
+// TRdzen: the root level of the song object. It holds the event list, the raw
+// pieces of the file, the header values, the running log and the message table,
+// and reads, encodes and writes Standard MIDI Files and style files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EventTab.h"
+#include "MessageFormat.h"
+
+namespace sonaro {
+
+using TDaneMidi = std::vector<uint8_t>;
+
+// Positions of this level's texts in FileMessages (string id = position + 100).
+enum RdzenMsg : int {
+    kMsgOpenUnknownError = 0,
+    kMsgTrackCorrupted = 1,
+    kMsgMidiOpened = 2,
+    kMsgNoMidiTrack = 3,
+    kMsgUnsupportedFormat = 4,
+    kMsgFileCorrupted = 5,
+    kMsgIncompatibleFile = 6,
+    kMsgNoAccess = 7,
+    kMsgStyleOpened = 9,
+    kMsgTrackUnknownData = 15,
+    kMsgSaveError = 17,
+    kMsgSaveNoAccess = 18,
+    kMsgSaveCorrupted = 19,
+    kMsgMidiSaved = 20,
+    kMsgEncodeOk = 21,
+    kMsgEncodeBufferTooSmall = 22,
+    kMsgEncodeNegative = 23,
+    kMsgEndOfTrackEarly = 25,
+    kMsgEndOfTrackMissing = 26,
+    kMsgEndOfTrackUntypical = 27,
+    kMsgTracksWithErrors = 28,
+    kMsgWholeSong = 29,
+};
+
+// Result codes of ParseTrack.
+enum TrackResult : int {
+    kTrackGood = -1,
+    kTrackDataAfterEnd = 1,
+    kTrackEndNotEmpty = 2,
+    kTrackNoEnd = 3,
+    kTrackBadData = 4,
+};
+
+inline constexpr int kSectionCount = 19;
+extern const std::array<const char*, kSectionCount> SectionNames;
+
+// "C-2" for key 0, "C3" for 60, "G8" for 127.
+std::string NoteName(int key);
+
+class TRdzen {
+public:
+    explicit TRdzen(std::string programFolder = {});
+    virtual ~TRdzen();
+    TRdzen(const TRdzen&) = delete;
+    TRdzen& operator=(const TRdzen&) = delete;
+
+    // --- whole object ---
+    void Reset();
+    virtual void ApplyLanguage(int languageBase);
+    void TakeSnapshot();
+    void RestoreSnapshot();
+    bool HasSnapshot() const { return !Snapshot.empty(); }
+    void ClearSnapshot();
+    bool IsChanged();
+    std::string SectionName(int index) const;
+    static int SectionIndex(const std::string& text);
+    std::string MetaText(int index) const;
+
+    // --- reading ---
+    void LoadFromFile(const std::string& path);
+    // The same reading on a file image already in memory; `name` becomes FileName.
+    void LoadFromBytes(const uint8_t* data, std::size_t size, const std::string& name);
+    void ParseTracks();
+    // Parses one track body into records with absolute ticks; returns a TrackResult.
+    int ParseTrack(const TDaneMidi& body, std::vector<TEventTab>& records) const;
+    int ParseTrack(const uint8_t* body, std::size_t size, std::vector<TEventTab>& records) const;
+    // Inserts copies of records[0..last] (absolute ticks in element 0, any order)
+    // into Events, each in front of the existing records of its tick.
+    void MergeEvents(const std::vector<TEventTab>& records, int last, int offset);
+
+    // --- writing ---
+    // Encodes list[0..last] as the body of one track chunk into WorkBuffer and
+    // logs the outcome.
+    void EncodeTrack(const std::vector<TEventTab>& list, int last);
+    // Writes the song as a format 0 Standard MIDI File (a style file keeps its
+    // style chunks). The old file is replaced only when everything was written.
+    bool SaveToFile(const std::string& path);
+
+    // --- time positions ---
+    int BarBeatToTick(int bar, int beat) const;
+    std::string TickToBarBeat(int tick) const;
+    int PadEndToBeat(bool force);
+    void ChangeResolution(int newPpqn);
+
+    // Length of the song in ticks (the tick of the End of Track).
+    int64_t SongLength() const;
+
+    // --- data ---
+    TDaneMidi FileImage;
+    TDaneMidi CasmChunk, OtscChunk, FnrcChunk;
+    TDaneMidi WorkBuffer;
+    std::vector<TEventTab> Snapshot;
+    uint16_t SnapshotPpqn = 0;
+    int64_t HeaderLength = -1;
+    uint16_t Format = 0xFFFF;
+    uint16_t TrackCount = 0xFFFF;
+    uint16_t Ppqn = 0xFFFF;
+    bool StyleData = false;
+    bool Loaded = false;
+    std::vector<std::string> Log;
+    std::vector<std::string> FileMessages;
+    std::string FileName;
+    std::string ProgramFolder;
+    std::vector<TEventTab> Events;
+
+    // FileMessages[pos] filled with the arguments; "" for a position outside the table.
+    std::string Message(int pos, const std::vector<MessageArg>& args = {}) const;
+    void AddLog(std::string line) { Log.push_back(std::move(line)); }
+
+protected:
+    // Fills FileMessages[first - 100 .. last - 100] from the string table.
+    void LoadMessageBlock(int languageBase, int firstId, int lastId);
+
+private:
+    void MergeSorted(std::vector<TEventTab>&& sorted);
+    void ParseTrackList();
+};
+
+}  // namespace sonaro

@@ -1,0 +1,353 @@
+// Reading Standard MIDI Files and style files into the one event list.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <queue>
+
+#include "FileIO.h"
+#include "RdzenClass.h"
+
+namespace sonaro {
+
+namespace {
+
+// Files beyond this size are no songs; refusing them keeps memory bounded.
+constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
+
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+
+int TrackMessagePos(int code) {
+    switch (code) {
+    case kTrackDataAfterEnd: return kMsgEndOfTrackEarly;
+    case kTrackEndNotEmpty: return kMsgEndOfTrackUntypical;
+    case kTrackNoEnd: return kMsgEndOfTrackMissing;
+    case kTrackBadData: return kMsgTrackUnknownData;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void TRdzen::LoadFromFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    IoResult r;
+    try {
+        r = ReadWholeFile(path, bytes, kMaxFileSize);
+    } catch (const std::bad_alloc&) {
+        r = IoResult::TooLarge;
+    }
+    if (r != IoResult::Ok) {
+        Reset();
+        FileName = FileNamePart(path);
+        AddLog(Message(r == IoResult::TooLarge ? kMsgIncompatibleFile : kMsgNoAccess));
+        return;
+    }
+    LoadFromBytes(bytes.data(), bytes.size(), FileNamePart(path));
+}
+
+void TRdzen::LoadFromBytes(const uint8_t* data, std::size_t size, const std::string& name) {
+    Reset();
+    FileName = name;
+    std::string m = Message(kMsgOpenUnknownError);
+    bool trackFound = false;
+    do {
+        if (size < 4 || !Tag(data, "MThd")) {
+            m = Message(kMsgIncompatibleFile);
+            break;
+        }
+        if (size < 8) {
+            m = Message(kMsgFileCorrupted);
+            break;
+        }
+        HeaderLength = Be32(data + 4);
+        // The header fields need 14 bytes whatever length the header declares.
+        if (static_cast<uint64_t>(size) <= 8u + static_cast<uint64_t>(HeaderLength) || size < 14) {
+            m = Message(kMsgFileCorrupted);
+            break;
+        }
+        Format = Be16(data + 8);
+        TrackCount = Be16(data + 10);
+        Ppqn = Be16(data + 12);
+        if (Format >= 2) {
+            m = Message(kMsgUnsupportedFormat);
+            break;
+        }
+        std::size_t start = 8 + static_cast<std::size_t>(std::max<int64_t>(HeaderLength, 6));
+        const uint8_t* img = data + start;
+        std::size_t len = size - start;
+        m = Message(kMsgNoMidiTrack);
+        if (len <= 8) break;
+
+        // Chunk scan. Style chunks are cut out of the image; since the scan only
+        // moves forward, the image is built by copying the ranges between them.
+        FileImage.reserve(len);
+        std::size_t copyFrom = 0;
+        uint64_t q = 0;
+        while (q + 9 < len) {
+            const uint8_t* p = img + q;
+            if (Tag(p, "MTrk")) {
+                q += 8 + static_cast<uint64_t>(Be32(p + 4));
+                m = Message(kMsgMidiOpened) + FileName;
+                trackFound = true;
+            } else if (Tag(p, "CASM") || Tag(p, "OTSc") || Tag(p, "FNRc")) {
+                TDaneMidi& field = Tag(p, "CASM") ? CasmChunk : Tag(p, "OTSc") ? OtscChunk : FnrcChunk;
+                uint64_t n = Be32(p + 4);
+                uint64_t avail = std::min<uint64_t>(n, len - (q + 8));
+                if (avail == n) {
+                    field.assign(p + 8, p + 8 + n);
+                    FileImage.insert(FileImage.end(), img + copyFrom, p);
+                    q += 8 + n;
+                    copyFrom = static_cast<std::size_t>(q);
+                    if (&field == &CasmChunk) {
+                        m = Message(kMsgStyleOpened) + FileName;
+                        StyleData = true;
+                    }
+                } else {
+                    field.clear();
+                    q += 8;
+                }
+            } else {
+                ++q;
+            }
+        }
+        if (copyFrom < len) FileImage.insert(FileImage.end(), img + copyFrom, img + len);
+    } while (false);
+
+    AddLog(m);
+    if (trackFound) ParseTracks();
+}
+
+void TRdzen::ParseTracks() {
+    try {
+        ParseTrackList();
+    } catch (const std::bad_alloc&) {
+        // Only a hostile file gets here: leave an empty song with a message.
+        Events.clear();
+        WorkBuffer.clear();
+        Loaded = false;
+        AddLog(Message(kMsgFileCorrupted));
+    }
+}
+
+void TRdzen::ParseTrackList() {
+    Events.clear();
+    Events.push_back(TEventTab{0, kEndOfTrack, 0});
+    std::string t;
+    int good = 0;
+    const uint8_t* img = FileImage.data();
+    const std::size_t len = FileImage.size();
+    std::vector<std::vector<TEventTab>> tracks;
+    std::size_t lastStart = 0, lastSize = 0;
+    bool scanned = false;
+    std::size_t p = 0;
+    while (p + 8 < len) {
+        if (!Tag(img + p, "MTrk")) {
+            ++p;
+            continue;
+        }
+        uint64_t n = Be32(img + p + 4);
+        p += 8;
+        std::size_t avail = static_cast<std::size_t>(std::min<uint64_t>(n, len - p));
+        lastStart = p;
+        lastSize = avail;
+        scanned = true;
+        if (avail < n || n <= 3) {
+            t += Message(kMsgTrackCorrupted) + "\r\n";
+            continue;
+        }
+        p += avail;
+        std::vector<TEventTab> records;
+        int code = ParseTrack(img + lastStart, avail, records);
+        if (!records.empty()) tracks.push_back(std::move(records));
+        int pos = TrackMessagePos(code);
+        if (pos >= 0)
+            t += Message(pos) + "\r\n";
+        else
+            ++good;
+    }
+    TDaneMidi last;
+    if (scanned) last.assign(img + lastStart, img + lastStart + lastSize);
+    FileImage = std::move(last);
+    WorkBuffer.clear();
+
+    // Merging the tracks one after another puts, at one tick, the records of a
+    // later track before those of an earlier one. A k-way merge gives the same
+    // order in one pass instead of one pass per track.
+    std::vector<TEventTab> merged;
+    if (tracks.size() == 1) {
+        merged = std::move(tracks[0]);
+    } else if (!tracks.empty()) {
+        std::size_t total = 0;
+        for (const auto& tr : tracks) total += tr.size();
+        merged.reserve(total);
+        using Head = std::pair<std::size_t, std::size_t>;  // track, position
+        auto later = [&](const Head& a, const Head& b) {
+            int32_t ta = tracks[a.first][a.second][0], tb = tracks[b.first][b.second][0];
+            return ta != tb ? ta > tb : a.first < b.first;
+        };
+        std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+        for (std::size_t k = 0; k < tracks.size(); ++k) heads.push({k, 0});
+        while (!heads.empty()) {
+            Head h = heads.top();
+            heads.pop();
+            merged.push_back(std::move(tracks[h.first][h.second]));
+            if (++h.second < tracks[h.first].size()) heads.push(h);
+            else std::vector<TEventTab>().swap(tracks[h.first]);
+        }
+    }
+    MergeSorted(std::move(merged));
+
+    if (TrackCount != good) AddLog(t + Message(kMsgTracksWithErrors));
+    Loaded = true;
+}
+
+int TRdzen::ParseTrack(const TDaneMidi& body, std::vector<TEventTab>& records) const {
+    return ParseTrack(body.data(), body.size(), records);
+}
+
+int TRdzen::ParseTrack(const uint8_t* b, std::size_t n, std::vector<TEventTab>& out) const {
+    out.clear();
+    if (n == 0) return kTrackNoEnd;
+    out.reserve(n / 4 + 1);
+    const std::size_t h = n - 1;
+    std::size_t p = 0;
+    int64_t time = 0;
+    int running = -1;
+    int code = kTrackNoEnd;
+    auto byteAt = [&](std::size_t i) -> uint32_t { return i < n ? b[i] : 0u; };
+    // Variable-length quantity; keeps the low 28 bits of a longer one.
+    auto vlq = [&]() -> uint32_t {
+        uint32_t v = byteAt(p) & 0x7F;
+        while ((byteAt(p) & 0x80) && p < h) {
+            ++p;
+            v = ((v << 7) | (byteAt(p) & 0x7F)) & 0x0FFFFFFFu;
+        }
+        ++p;
+        return v;
+    };
+    auto appendData = [&](int32_t eventCode, uint32_t len) {
+        std::size_t remain = p <= h ? h - p + 1 : 0;
+        std::size_t count = std::min<std::size_t>(len, remain);
+        TEventTab e(count + 3);
+        e[0] = static_cast<int32_t>(time);
+        e[1] = eventCode;
+        e[2] = static_cast<int32_t>(count);
+        for (std::size_t k = 0; k < count; ++k) e[3 + k] = b[p + k];
+        out.push_back(std::move(e));
+        p += count;
+    };
+
+    while (p < h) {
+        // Ticks are held at the largest value a delta can carry, so that the
+        // merged song can always be written again.
+        time = std::min<int64_t>(time + vlq(), kMaxDelta);
+        if (p > h) break;  // the body ends inside a delta: no End of Track
+        int s = b[p];
+        if (s < 0x80)
+            s = running;
+        else
+            ++p;
+        if (s < 0 || (s >= 0xF1 && s <= 0xFE)) {
+            out.clear();
+            return kTrackBadData;
+        }
+        const int32_t t32 = static_cast<int32_t>(time);
+        if (s < 0xF0) {
+            int dataBytes = (s >= 0xC0 && s <= 0xDF) ? 1 : 2;
+            if (p + static_cast<std::size_t>(dataBytes) - 1 > h) {
+                // A message cut off by the end of the track: as bad as an unknown byte.
+                out.clear();
+                return kTrackBadData;
+            }
+            running = s;
+            if (s <= 0x8F)
+                out.push_back(TEventTab{t32, s + 0x10, static_cast<int32_t>(b[p] & 0x7F), 0});
+            else if (dataBytes == 2)
+                out.push_back(TEventTab{t32, s, static_cast<int32_t>(b[p] & 0x7F), static_cast<int32_t>(b[p + 1] & 0x7F)});
+            else
+                out.push_back(TEventTab{t32, s, static_cast<int32_t>(b[p] & 0x7F)});
+            p += static_cast<std::size_t>(dataBytes);
+        } else if (s == 0xF0) {
+            uint32_t len = vlq();
+            appendData(kSysEx, len);
+        } else {  // 0xFF
+            if (p > h) {
+                out.clear();
+                return kTrackBadData;
+            }
+            if (b[p] == 0x2F) {
+                code = kTrackGood;
+                ++p;
+                if (vlq() != 0) code = kTrackEndNotEmpty;
+                if (p < h) code = kTrackDataAfterEnd;
+                return code;
+            }
+            int type = b[p++];
+            uint32_t len = vlq();
+            appendData(kMetaBase + type, len);
+        }
+    }
+    return code;
+}
+
+void TRdzen::MergeEvents(const std::vector<TEventTab>& records, int last, int offset) {
+    if (Events.empty() || last < 0 || records.empty()) return;
+    std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(last) + 1, records.size());
+    std::vector<TEventTab> fresh(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
+    for (TEventTab& e : fresh) {
+        if (e.size() < 2) e.resize(2);
+        // A record can not be placed before the start of the song.
+        int64_t tick = static_cast<int64_t>(e[0]) + offset;
+        e[0] = static_cast<int32_t>(std::clamp<int64_t>(tick, 0, INT32_MAX));
+    }
+    auto byTick = [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; };
+    if (!std::is_sorted(fresh.begin(), fresh.end(), byTick)) std::stable_sort(fresh.begin(), fresh.end(), byTick);
+    MergeSorted(std::move(fresh));
+}
+
+// Merges records sorted by absolute tick into Events: each goes in front of the
+// existing records of its tick; a record that ends up directly in front of the
+// End of Track leaves the End of Track with delta 0.
+void TRdzen::MergeSorted(std::vector<TEventTab>&& fresh) {
+    if (fresh.empty() || Events.empty()) return;
+    std::vector<TEventTab> old = std::move(Events);
+    Events.clear();
+    Events.reserve(old.size() + fresh.size());
+    const bool endMarker = old.back().Code() == kEndOfTrack;
+    const std::size_t body = endMarker ? old.size() - 1 : old.size();
+    int64_t prev = 0, oldTick = 0;
+    std::size_t j = 0;
+    auto emit = [&](TEventTab&& e, int64_t tick) {
+        e[0] = static_cast<int32_t>(std::min<int64_t>(tick - prev, INT32_MAX));
+        prev = tick;
+        Events.push_back(std::move(e));
+    };
+    for (std::size_t i = 0; i < body; ++i) {
+        oldTick += old[i].Delta();
+        while (j < fresh.size() && fresh[j][0] <= oldTick) {
+            int64_t t = fresh[j][0];
+            emit(std::move(fresh[j++]), t);
+        }
+        emit(std::move(old[i]), oldTick);
+    }
+    const bool newLast = j < fresh.size();
+    while (j < fresh.size()) {
+        int64_t t = fresh[j][0];
+        emit(std::move(fresh[j++]), t);
+    }
+    if (endMarker) {
+        TEventTab eot = std::move(old.back());
+        if (newLast)
+            eot[0] = 0;
+        else
+            eot[0] = static_cast<int32_t>(std::min<int64_t>(oldTick + eot.Delta() - prev, INT32_MAX));
+        Events.push_back(std::move(eot));
+    }
+}
+
+}  // namespace sonaro
