@@ -1,0 +1,109 @@
+// sonaro-cli as a user runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+#include "SmfBytes.h"
+
+using namespace sonaro::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CliRun RunCli(const std::string& args) {
+    fs::path base = fs::temp_directory_path() / ("sonaro-cli-" + std::to_string(getpid()));
+    std::string cmd = std::string("LANG=C ") + SONARO_CLI_PATH + " " + args + " >" + base.string() + ".out 2>" +
+                      base.string() + ".err";
+    int rc = std::system(cmd.c_str());
+    CliRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(base.string() + ".out"), Slurp(base.string() + ".err")};
+    fs::remove(base.string() + ".out");
+    fs::remove(base.string() + ".err");
+    return r;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sonaro-clitest-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Put(const std::string& name, const Bytes& b) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return p.string();
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(Cli, DumpPrintsOnlyRecords) {
+    std::string f = Put("a.mid", Smf(0, 1, 96, {Cat({{0, 0x90, 60, 100}, {0x60, 0x80, 60, 0}, kEnd})}));
+    CliRun r = RunCli("dump " + f);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 144 60 100\n96 144 60 0\n0 65327 0\n");
+    EXPECT_EQ(r.err, std::string(38, '-') + "\nthe midi file was opened: a.mid\n");
+}
+
+TEST_F(Cli, DumpOfADamagedFileFails) {
+    std::string f = Put("bad.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 2, 0, 1, 0, 96, 0});
+    CliRun r = RunCli("dump " + f);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("unsupported file format"), std::string::npos);
+}
+
+TEST_F(Cli, SaveWritesALoadableFile) {
+    std::string in = Put("in.mid", Smf(1, 2, 96, {Cat({{0, 0xC0, 3}, kEnd}), Cat({{0, 0x91, 60, 100}, kEnd})}));
+    std::string out = (dir / "out.mid").string();
+    CliRun r = RunCli("save " + in + " " + out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RunCli("dump " + out).out, RunCli("dump " + in).out);
+
+    CliRun fail = RunCli("save " + in + " " + (dir / "no" / "out.mid").string());
+    EXPECT_EQ(fail.status, 1);
+    EXPECT_NE(fail.err.find("no access to the file, file was not saved"), std::string::npos);
+    CliRun missing = RunCli("save " + (dir / "none.mid").string() + " " + out);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no access to the file"), std::string::npos);
+}
+
+TEST_F(Cli, InfoShowsHeaderAndLength) {
+    std::string f = Put("i.mid", Smf(1, 1, 480, {Cat({{0, 0x90, 60, 100}, {0x8F, 0x00, 0x90, 60, 0}, kEnd})}));
+    CliRun r = RunCli("info " + f);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("SMF1"), std::string::npos);
+    EXPECT_NE(r.out.find("480"), std::string::npos);
+    EXPECT_NE(r.out.find("1920 ticks, ends at 002-01"), std::string::npos) << r.out;
+}
+
+TEST(CliUsage, ExitCodes) {
+    struct Case {
+        const char* args;
+        int status;
+    } cases[] = {{"--help", 0}, {"--version", 0}, {"", 2}, {"bogus", 2}, {"dump", 2}, {"save onlyone", 2},
+                 {"--frobnicate dump x", 2}, {"--lang xx dump x", 2}};
+    for (const Case& c : cases) EXPECT_EQ(RunCli(c.args).status, c.status) << c.args;
+    EXPECT_NE(RunCli("--help").out.find("usage: sonaro-cli"), std::string::npos);
+}
+
+TEST(CliUsage, LanguageOption) {
+    CliRun r = RunCli("--lang de dump /nonexistent.mid");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("no access to the file"), std::string::npos);  // German text instead
+}
