@@ -1,0 +1,3 @@
+#include "MidiClass.h"
+
+namespace sonaro {}  // namespace sonaro
