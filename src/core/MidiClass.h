@@ -135,7 +135,7 @@ public:
     // The last chord base built.
     TAkorBaza ChordBase;
 
-protected:
+    // Helpers shared by the tools.
     bool ValidIndex(int index) const { return index >= 0 && static_cast<std::size_t>(index) < Events.size(); }
     // Index of the first record after `from` that is a note off of `code` and
     // `key`; -1 when there is none.
