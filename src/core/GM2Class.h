@@ -1,15 +1,132 @@
 // TGMidi2: the GM2 level of the song, the class of the program's one song
-// object. The dictionary, validation, revoice and text tools live here.
+// object. It holds the GM2 dictionary, the user's validation options, the
+// instrument's maker identifier and reset message, and the working records of
+// the validation steps.
 #pragma once
 
+#include <array>
+#include <optional>
+
+#include "IniFile.h"
 #include "MidiClass.h"
 
 namespace sonaro {
+
+// The address written as the copyright notice of a prepared song and in the
+// marker of a revoiced one.
+inline constexpr const char* kSonaroWebAddress = "sonaro.corvane.com";
+
+// Positions of this level's texts in FileMessages (string id = position + 100).
+enum GM2Msg : int {
+    kMsgUnnecessaryNotes = 70,
+    kMsgRedundantControllers = 71,
+    kMsgNoDictionary = 72,
+    kMsgNrpnToCc = 73,
+    kMsgVolumeToExpression = 76,
+    kMsgDuplicateControllers = 77,
+    kMsgInitialControllers = 78,
+    kMsgBanksToGm2 = 79,
+    kMsgRangeInserted = 80,
+    kMsgRangeCut = 81,
+    kMsgTextToLyric = 82,
+    kMsgDiacriticsRemoved = 83,
+    kMsgLyricsFormatted = 84,
+};
+
+// Which meta and system exclusive events "Remove unnecessary controllers"
+// deletes; true means removed.
+struct TRemovalFilters {
+    bool mUniNonReal = true;
+    bool mUniRealTim = false;
+    bool mOtherManuf = true;
+    bool mSysExYamah = true;
+    bool mSysExRolnd = false;
+    bool mSysExKoorg = false;
+    bool mSeqNo = true;
+    bool mText = true;
+    bool mCopyr = false;
+    bool mSeqNa = false;
+    bool mInstr = true;
+    bool mLyric = false;
+    bool mMarke = false;
+    bool mCuePo = true;
+    bool mMIDCh = true;
+    bool mMIDPo = true;
+    bool mSMTPE = true;
+    bool mKeySi = false;
+    bool mSpeci = false;
+};
+
+// Controller state of the 16 channels while a validation step runs.
+struct TVDM {
+    std::array<uint16_t, 16> bank{};
+    std::array<int32_t, 16> program{};
+    std::array<uint16_t, 16> pitchBend{};
+    std::array<std::array<uint8_t, 128>, 16> polyPressure{};
+    std::array<uint8_t, 16> channelPressure{};
+    std::array<std::array<uint8_t, 127>, 16> controllers{};
+    std::array<uint8_t, 127> dictionaryDefaults{};
+    std::vector<int32_t> tempo{3, 7, 161, 32};
+    std::vector<int32_t> timeSignature{4, 4, 2, 24, 8};
+    std::vector<int32_t> keySignature;
+    std::vector<int32_t> copyright;
+    std::vector<int32_t> sequenceName;
+};
+
+// RPN and NRPN state of the 16 channels. An entry packs the parameter number
+// (bits 0-15), data entry LSB (16-23) and data entry MSB (24-31).
+struct TRPNy {
+    std::array<int16_t, 16> currentRpn{};
+    std::array<int16_t, 16> currentNrpn{};
+    std::array<std::vector<uint32_t>, 16> rpnValues;
+    std::array<std::vector<uint32_t>, 16> nrpnValues;
+};
+
+// One collected system exclusive message: its CRC-32 key (-1 once written back
+// or found to repeat) and [length, bytes after F0 up to F7].
+struct TKomorka {
+    int64_t key = -1;
+    std::vector<int32_t> data;
+};
+using TSysEx = std::vector<TKomorka>;
+
+// Standard CRC-32 (IEEE 802.3): reflected, initial value all ones, final inversion.
+uint32_t Crc32(const uint8_t* data, std::size_t size);
+// The key of a collected message: CRC-32 over the low byte of every element
+// of the record from its code on.
+uint32_t Crc32(const TEventTab& record);
+
+// A reset message written as three-digit decimal numbers, the first the count
+// of the others ("005126127009003247"); nullopt when the text is rejected.
+std::optional<std::vector<int32_t>> ParseResetMessage(std::string_view text);
 
 class TGMidi2 : public TMidi {
 public:
     explicit TGMidi2(std::string programFolder = {});
     void ApplyLanguage(int languageBase) override;
+
+    // Opens the dictionary again (from ProgramFolder + "slownik.ini").
+    void OpenDictionary();
+    void setResetMessage(std::string_view text);
+    // The dictionary's controller defaults "0".."126" (absent: FF). False, with
+    // the controller in `badController`, when a value is not hexadecimal.
+    bool controllerDefaults(std::array<uint8_t, 127>& out, int* badController = nullptr) const;
+    // The controller that replaces data entry for an NRPN (MSB * 256 + LSB);
+    // 0xFF when none. nullopt when the dictionary value is not hexadecimal.
+    std::optional<int> nrpnController(int nrpn) const;
+    int reservedTicksPerChannel() const;
+
+    // The two controller-state builds of the validation steps; false when the
+    // dictionary holds a value that is not hexadecimal.
+    bool BuildArrangeState(TVDM& vdm, TRPNy& rpn, TSysEx& sysex, int* badController = nullptr) const;
+    bool BuildDuplicateState(TVDM& vdm, int* badController = nullptr) const;
+
+    TRemovalFilters RemovalFilters;
+    IniFile DictionaryIni;
+    bool HasDictionary = false;
+    uint8_t MakerId = 255;
+    std::optional<std::vector<int32_t>> ResetMessage;
+    std::array<bool, 127> ImportantControllers{};
 };
 
 }  // namespace sonaro
