@@ -7,6 +7,7 @@
 #include "GM2Class.h"
 #include "IniFile.h"
 #include "StringTable.h"
+#include "RevoicePath.h"
 #include "VoiceMap.h"
 
 using namespace sonaro;
@@ -266,4 +267,18 @@ TEST_F(Folder, DictionaryConversionErrorAndAbsence) {
     EXPECT_FALSE(none.ImportantControllers[1]);
     EXPECT_TRUE(none.RemovalFilters.mUniNonReal);
     EXPECT_FALSE(none.RemovalFilters.mLyric);
+}
+
+TEST_F(Folder, RevoiceSettingsFollowAWritableFolder) {
+    Put("revoice.ini", "[GLOBAL]\nA=1\n");
+    EXPECT_EQ(RevoiceIniPath(Folder_(), (dir / "user/").string() + "/"), Folder_() + "revoice.ini");
+    if (getuid() == 0) GTEST_SKIP() << "root writes everywhere: the read-only case can not be shown";
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    std::string user = (dir.parent_path() / ("sonaro-user-" + std::to_string(getpid()))).string() + "/";
+    std::string path = RevoiceIniPath(Folder_(), user);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(path, user + "revoice.ini");
+    IniFile copy(path);
+    EXPECT_EQ(copy.ReadString("GLOBAL", "A", ""), "1");
+    fs::remove_all(user);
 }
