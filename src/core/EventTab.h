@@ -48,6 +48,19 @@ public:
         size_ = static_cast<uint32_t>(v.size());
     }
     explicit TEventTab(std::size_t n, int32_t value = 0) : TEventTab() { resize(n, value); }
+    // Channel messages, built without a loop: the reader makes millions of them.
+    TEventTab(int32_t delta, int32_t code, int32_t d1) noexcept : size_(3), cap_(kInline) {
+        inl_[0] = delta;
+        inl_[1] = code;
+        inl_[2] = d1;
+        inl_[3] = 0;
+    }
+    TEventTab(int32_t delta, int32_t code, int32_t d1, int32_t d2) noexcept : size_(4), cap_(kInline) {
+        inl_[0] = delta;
+        inl_[1] = code;
+        inl_[2] = d1;
+        inl_[3] = d2;
+    }
     TEventTab(const TEventTab& o) : TEventTab() {
         reserve(o.size_);
         std::memcpy(data(), o.data(), o.size_ * sizeof(int32_t));

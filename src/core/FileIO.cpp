@@ -71,6 +71,10 @@ IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::
 }
 
 IoResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return WriteFileAtomically(path, std::vector<ByteSpan>{{bytes.data(), bytes.size()}});
+}
+
+IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces) {
     fs::path target = PathFromUtf8(path);
     std::error_code ec;
     bool exists = fs::exists(target, ec);
@@ -93,7 +97,9 @@ IoResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>
         if (!f) return IoResult::NoAccess;
     }
     if (!f) return IoResult::Failed;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = true;
+    for (const ByteSpan& piece : pieces)
+        if (piece.size && std::fwrite(piece.data, 1, piece.size, f) != piece.size) ok = false;
     ok = FlushToDisk(f) && ok;
     ok = std::fclose(f) == 0 && ok;
     if (ok && exists) fs::permissions(tmp, fs::status(target, ec).permissions(), ec);

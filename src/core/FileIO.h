@@ -24,5 +24,11 @@ IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::
 // and no temporary file is left behind. NoAccess: the file or its folder cannot
 // be written; Failed: writing or replacing failed.
 IoResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same for a file made of several pieces written one after another.
+struct ByteSpan {
+    const uint8_t* data;
+    std::size_t size;
+};
+IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces);
 
 }  // namespace sonaro

@@ -131,6 +131,8 @@ protected:
     void LoadMessageBlock(int languageBase, int firstId, int lastId);
 
 private:
+    void LoadImage(std::vector<uint8_t>&& bytes, const std::string& name);
+    int ParseTrackInto(const uint8_t* body, std::size_t size, std::vector<TEventTab>& out) const;
     void MergeSorted(std::vector<TEventTab>&& sorted);
     void ParseTrackList();
 };

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <queue>
 
 #include "FileIO.h"
 #include "RdzenClass.h"
@@ -47,12 +46,20 @@ void TRdzen::LoadFromFile(const std::string& path) {
         AddLog(Message(r == IoResult::TooLarge ? kMsgIncompatibleFile : kMsgNoAccess));
         return;
     }
-    LoadFromBytes(bytes.data(), bytes.size(), FileNamePart(path));
+    LoadImage(std::move(bytes), FileNamePart(path));
 }
 
 void TRdzen::LoadFromBytes(const uint8_t* data, std::size_t size, const std::string& name) {
+    LoadImage(std::vector<uint8_t>(data, data + size), name);
+}
+
+// The file's bytes become FileImage in place: the header and the style chunks
+// are squeezed out, so a big file is never copied.
+void TRdzen::LoadImage(std::vector<uint8_t>&& bytes, const std::string& name) {
     Reset();
     FileName = name;
+    const uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
     std::string m = Message(kMsgOpenUnknownError);
     bool trackFound = false;
     do {
@@ -84,8 +91,14 @@ void TRdzen::LoadFromBytes(const uint8_t* data, std::size_t size, const std::str
         if (len <= 8) break;
 
         // Chunk scan. Style chunks are cut out of the image; since the scan only
-        // moves forward, the image is built by copying the ranges between them.
-        FileImage.reserve(len);
+        // moves forward, the image is built by moving the ranges between them
+        // down to where the image so far ends (never ahead of the scan).
+        uint8_t* out = bytes.data();
+        std::size_t w = 0;
+        auto keep = [&](std::size_t from, std::size_t to) {
+            if (to > from) std::memmove(out + w, img + from, to - from);
+            w += to - from;
+        };
         std::size_t copyFrom = 0;
         uint64_t q = 0;
         while (q + 9 < len) {
@@ -100,7 +113,7 @@ void TRdzen::LoadFromBytes(const uint8_t* data, std::size_t size, const std::str
                 uint64_t avail = std::min<uint64_t>(n, len - (q + 8));
                 if (avail == n) {
                     field.assign(p + 8, p + 8 + n);
-                    FileImage.insert(FileImage.end(), img + copyFrom, p);
+                    keep(copyFrom, static_cast<std::size_t>(q));
                     q += 8 + n;
                     copyFrom = static_cast<std::size_t>(q);
                     if (&field == &CasmChunk) {
@@ -115,7 +128,9 @@ void TRdzen::LoadFromBytes(const uint8_t* data, std::size_t size, const std::str
                 ++q;
             }
         }
-        if (copyFrom < len) FileImage.insert(FileImage.end(), img + copyFrom, img + len);
+        keep(copyFrom, len);
+        bytes.resize(w);
+        FileImage = std::move(bytes);
     } while (false);
 
     AddLog(m);
@@ -136,12 +151,14 @@ void TRdzen::ParseTracks() {
 
 void TRdzen::ParseTrackList() {
     Events.clear();
-    Events.push_back(TEventTab{0, kEndOfTrack, 0});
     std::string t;
     int good = 0;
     const uint8_t* img = FileImage.data();
     const std::size_t len = FileImage.size();
-    std::vector<std::vector<TEventTab>> tracks;
+    // Every track's records go into one array; runs[k] is where track k starts.
+    std::vector<TEventTab> all;
+    all.reserve(len / 3 + 1);
+    std::vector<std::size_t> runs;
     std::size_t lastStart = 0, lastSize = 0;
     bool scanned = false;
     std::size_t p = 0;
@@ -161,9 +178,9 @@ void TRdzen::ParseTrackList() {
             continue;
         }
         p += avail;
-        std::vector<TEventTab> records;
-        int code = ParseTrack(img + lastStart, avail, records);
-        if (!records.empty()) tracks.push_back(std::move(records));
+        const std::size_t before = all.size();
+        int code = ParseTrackInto(img + lastStart, avail, all);
+        if (all.size() > before) runs.push_back(before);
         int pos = TrackMessagePos(code);
         if (pos >= 0)
             t += Message(pos) + "\r\n";
@@ -175,32 +192,44 @@ void TRdzen::ParseTrackList() {
     FileImage = std::move(last);
     WorkBuffer.clear();
 
-    // Merging the tracks one after another puts, at one tick, the records of a
-    // later track before those of an earlier one. A k-way merge gives the same
-    // order in one pass instead of one pass per track.
-    std::vector<TEventTab> merged;
-    if (tracks.size() == 1) {
-        merged = std::move(tracks[0]);
-    } else if (!tracks.empty()) {
-        std::size_t total = 0;
-        for (const auto& tr : tracks) total += tr.size();
-        merged.reserve(total);
-        using Head = std::pair<std::size_t, std::size_t>;  // track, position
-        auto later = [&](const Head& a, const Head& b) {
-            int32_t ta = tracks[a.first][a.second][0], tb = tracks[b.first][b.second][0];
-            return ta != tb ? ta > tb : a.first < b.first;
+    // Merging the tracks one after another into the list puts, at one tick, the
+    // records of a later track before those of an earlier one, and keeps each
+    // track's own order. A tournament over the tracks gives the same order in
+    // one pass instead of one pass per track.
+    if (runs.size() > 1) {
+        const std::size_t k = runs.size();
+        std::vector<std::size_t> head(runs), end(k);
+        for (std::size_t r = 0; r < k; ++r) end[r] = r + 1 < k ? runs[r + 1] : all.size();
+        std::size_t leaves = 1;
+        while (leaves < k) leaves <<= 1;
+        // The tick of each track's next record; exhausted tracks never win.
+        std::vector<int64_t> next(leaves, INT64_MAX);
+        for (std::size_t r = 0; r < k; ++r) next[r] = all[head[r]][0];
+        auto first = [&](std::size_t a, std::size_t b) {
+            return next[a] != next[b] ? (next[a] < next[b] ? a : b) : std::max(a, b);  // the later track wins a tie
         };
-        std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
-        for (std::size_t k = 0; k < tracks.size(); ++k) heads.push({k, 0});
-        while (!heads.empty()) {
-            Head h = heads.top();
-            heads.pop();
-            merged.push_back(std::move(tracks[h.first][h.second]));
-            if (++h.second < tracks[h.first].size()) heads.push(h);
-            else std::vector<TEventTab>().swap(tracks[h.first]);
+        std::vector<std::size_t> tree(2 * leaves);
+        for (std::size_t r = 0; r < leaves; ++r) tree[leaves + r] = r;
+        for (std::size_t i = leaves - 1; i >= 1; --i) tree[i] = first(tree[2 * i], tree[2 * i + 1]);
+        std::vector<TEventTab> merged;
+        merged.reserve(all.size() + 1);
+        for (std::size_t n = all.size(); n > 0; --n) {
+            const std::size_t w = tree[1];
+            merged.push_back(std::move(all[head[w]++]));
+            next[w] = head[w] < end[w] ? all[head[w]][0] : INT64_MAX;
+            for (std::size_t i = (leaves + w) / 2; i >= 1; i /= 2) tree[i] = first(tree[2 * i], tree[2 * i + 1]);
         }
+        all = std::move(merged);
     }
-    MergeSorted(std::move(merged));
+    // Absolute ticks become deltas; the End of Track follows the last record.
+    int32_t prev = 0;
+    for (TEventTab& e : all) {
+        int32_t tick = e[0];
+        e[0] = tick - prev;
+        prev = tick;
+    }
+    all.emplace_back(0, kEndOfTrack, 0);
+    Events = std::move(all);
 
     if (TrackCount != good) AddLog(t + Message(kMsgTracksWithErrors));
     Loaded = true;
@@ -212,8 +241,14 @@ int TRdzen::ParseTrack(const TDaneMidi& body, std::vector<TEventTab>& records) c
 
 int TRdzen::ParseTrack(const uint8_t* b, std::size_t n, std::vector<TEventTab>& out) const {
     out.clear();
-    if (n == 0) return kTrackNoEnd;
     out.reserve(n / 4 + 1);
+    return ParseTrackInto(b, n, out);
+}
+
+// Appends the records of one track body to `out`; a track with bad data adds none.
+int TRdzen::ParseTrackInto(const uint8_t* b, std::size_t n, std::vector<TEventTab>& out) const {
+    const std::size_t first = out.size();
+    if (n == 0) return kTrackNoEnd;
     const std::size_t h = n - 1;
     std::size_t p = 0;
     int64_t time = 0;
@@ -253,7 +288,7 @@ int TRdzen::ParseTrack(const uint8_t* b, std::size_t n, std::vector<TEventTab>& 
         else
             ++p;
         if (s < 0 || (s >= 0xF1 && s <= 0xFE)) {
-            out.clear();
+            out.resize(first);
             return kTrackBadData;
         }
         const int32_t t32 = static_cast<int32_t>(time);
@@ -261,23 +296,23 @@ int TRdzen::ParseTrack(const uint8_t* b, std::size_t n, std::vector<TEventTab>& 
             int dataBytes = (s >= 0xC0 && s <= 0xDF) ? 1 : 2;
             if (p + static_cast<std::size_t>(dataBytes) - 1 > h) {
                 // A message cut off by the end of the track: as bad as an unknown byte.
-                out.clear();
+                out.resize(first);
                 return kTrackBadData;
             }
             running = s;
             if (s <= 0x8F)
-                out.push_back(TEventTab{t32, s + 0x10, static_cast<int32_t>(b[p] & 0x7F), 0});
+                out.emplace_back(t32, s + 0x10, static_cast<int32_t>(b[p] & 0x7F), 0);
             else if (dataBytes == 2)
-                out.push_back(TEventTab{t32, s, static_cast<int32_t>(b[p] & 0x7F), static_cast<int32_t>(b[p + 1] & 0x7F)});
+                out.emplace_back(t32, s, static_cast<int32_t>(b[p] & 0x7F), static_cast<int32_t>(b[p + 1] & 0x7F));
             else
-                out.push_back(TEventTab{t32, s, static_cast<int32_t>(b[p] & 0x7F)});
+                out.emplace_back(t32, s, static_cast<int32_t>(b[p] & 0x7F));
             p += static_cast<std::size_t>(dataBytes);
         } else if (s == 0xF0) {
             uint32_t len = vlq();
             appendData(kSysEx, len);
         } else {  // 0xFF
             if (p > h) {
-                out.clear();
+                out.resize(first);
                 return kTrackBadData;
             }
             if (b[p] == 0x2F) {

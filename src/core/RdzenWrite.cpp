@@ -1,4 +1,5 @@
 // Encoding the event list as one track and writing Standard MIDI Files.
+#include <algorithm>
 #include <new>
 
 #include "FileIO.h"
@@ -7,14 +8,6 @@
 namespace sonaro {
 
 namespace {
-
-void PutVlq(TDaneMidi& out, uint32_t v) {
-    uint8_t tmp[4];
-    int k = 0;
-    tmp[k++] = static_cast<uint8_t>(v & 0x7F);
-    while ((v >>= 7) != 0 && k < 4) tmp[k++] = static_cast<uint8_t>((v & 0x7F) | 0x80);
-    while (k > 0) out.push_back(tmp[--k]);
-}
 
 void PutBe32(TDaneMidi& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -28,65 +21,114 @@ void PutChunk(TDaneMidi& out, const char* tag, const TDaneMidi& body) {
 
 }  // namespace
 
+namespace {
+
+inline int VlqLength(uint32_t v) { return v < 0x80 ? 1 : v < 0x4000 ? 2 : v < 0x200000 ? 3 : 4; }
+
+inline uint8_t* WriteVlq(uint8_t* p, uint32_t v) {
+    int n = VlqLength(v);
+    for (int k = n - 1; k > 0; --k) *p++ = static_cast<uint8_t>(((v >> (7 * k)) & 0x7F) | 0x80);
+    *p++ = static_cast<uint8_t>(v & 0x7F);
+    return p;
+}
+
+enum class Kind { Channel, Meta, SysEx, Nothing };
+
+inline Kind KindOf(int32_t code) {
+    if (IsChannelCode(code)) return Kind::Channel;
+    if (IsMetaCode(code)) return Kind::Meta;
+    return code == kSysEx ? Kind::SysEx : Kind::Nothing;
+}
+
+inline int ChannelDataBytes(int32_t code) { return ((code & 0xF0) == 0xC0 || (code & 0xF0) == 0xD0) ? 1 : 2; }
+
+// Data bytes a meta or system exclusive record can give: its count, but never
+// more than the record holds.
+inline std::size_t DataBytes(const TEventTab& e) {
+    const std::size_t have = e.size() > 3 ? e.size() - 3 : 0;
+    return std::min<std::size_t>(static_cast<std::size_t>(e.Get(2)), have);
+}
+
+}  // namespace
+
 void TRdzen::EncodeTrack(const std::vector<TEventTab>& list, int last) {
-    TDaneMidi out;
-    std::size_t count = last < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(last) + 1, list.size());
-    try {
-        out.reserve(count * 7);
-    } catch (const std::bad_alloc&) {
-        count = 0;
-        Loaded = false;
-    }
+    const std::size_t count =
+        last < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(last) + 1, list.size());
     // A value that a four-byte quantity can not hold is as unwritable as a negative one.
     auto writable = [](int64_t v) { return v >= 0 && v <= kMaxDelta; };
+
+    // First the size of the track, which also finds the values that can not be
+    // written; then the bytes, straight into a buffer of that size.
+    std::size_t size = 0;
     int64_t carried = 0;  // delta of records that have no message to write
     for (std::size_t i = 0; i < count && Loaded; ++i) {
         const TEventTab& e = list[i];
-        const int32_t code = e.Code();
+        const Kind kind = KindOf(e.Code());
         const int64_t delta = static_cast<int64_t>(e.Delta()) + carried;
-        const bool meta = IsMetaCode(code);
-        const bool channel = IsChannelCode(code);
-        if (!meta && !channel && code != kSysEx) {
+        if (kind == Kind::Nothing) {
             // Writing a lone delta would corrupt the track: keep the time for the next record.
             if (e.Delta() < 0) Loaded = false;
             carried = delta;
             continue;
         }
-        if (!writable(delta)) {
+        if (!writable(delta) || (kind != Kind::Channel && !writable(e.Get(2)))) {
             Loaded = false;
             break;
         }
         carried = 0;
-        PutVlq(out, static_cast<uint32_t>(delta));
-        if (channel) {
-            out.push_back(static_cast<uint8_t>(code));
-            int dataBytes = ((code & 0xF0) == 0xC0 || (code & 0xF0) == 0xD0) ? 1 : 2;
-            for (int k = 0; k < dataBytes; ++k) out.push_back(static_cast<uint8_t>(e.Get(2 + static_cast<std::size_t>(k)) & 0x7F));
-            continue;
-        }
-        const int64_t n = e.Get(2);
-        if (!writable(n)) {
-            Loaded = false;
-            break;
-        }
-        const std::size_t have = e.size() > 3 ? e.size() - 3 : 0;
-        const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(n), have);
-        if (meta) {
-            out.push_back(0xFF);
-            out.push_back(static_cast<uint8_t>(code & 0xFF));
+        size += static_cast<std::size_t>(VlqLength(static_cast<uint32_t>(delta)));
+        if (kind == Kind::Channel) {
+            size += 1 + static_cast<std::size_t>(ChannelDataBytes(e.Code()));
         } else {
-            out.push_back(0xF0);
+            const std::size_t bytes = DataBytes(e);
+            size += (kind == Kind::Meta ? 2 : 1) + static_cast<std::size_t>(VlqLength(static_cast<uint32_t>(bytes))) + bytes;
         }
-        PutVlq(out, static_cast<uint32_t>(bytes));
-        for (std::size_t k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(e[3 + k]));
     }
-    if (Loaded) {
-        WorkBuffer = std::move(out);
-        AddLog(Message(kMsgEncodeOk));
-    } else {
+    if (!Loaded) {
         WorkBuffer.clear();
         AddLog(Message(kMsgEncodeNegative));
+        return;
     }
+    TDaneMidi out;
+    try {
+        out.resize(size);
+    } catch (const std::bad_alloc&) {
+        WorkBuffer.clear();
+        Loaded = false;
+        AddLog(Message(kMsgEncodeBufferTooSmall));
+        return;
+    }
+    uint8_t* p = out.data();
+    carried = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TEventTab& e = list[i];
+        const int32_t code = e.Code();
+        const Kind kind = KindOf(code);
+        const int64_t delta = static_cast<int64_t>(e.Delta()) + carried;
+        if (kind == Kind::Nothing) {
+            carried = delta;
+            continue;
+        }
+        carried = 0;
+        p = WriteVlq(p, static_cast<uint32_t>(delta));
+        if (kind == Kind::Channel) {
+            *p++ = static_cast<uint8_t>(code);
+            *p++ = static_cast<uint8_t>(e.Get(2) & 0x7F);
+            if (ChannelDataBytes(code) == 2) *p++ = static_cast<uint8_t>(e.Get(3) & 0x7F);
+            continue;
+        }
+        const std::size_t bytes = DataBytes(e);
+        if (kind == Kind::Meta) {
+            *p++ = 0xFF;
+            *p++ = static_cast<uint8_t>(code & 0xFF);
+        } else {
+            *p++ = 0xF0;
+        }
+        p = WriteVlq(p, static_cast<uint32_t>(bytes));
+        for (std::size_t k = 0; k < bytes; ++k) *p++ = static_cast<uint8_t>(e[3 + k]);
+    }
+    WorkBuffer = std::move(out);
+    AddLog(Message(kMsgEncodeOk));
 }
 
 bool TRdzen::SaveToFile(const std::string& path) {
@@ -97,17 +139,18 @@ bool TRdzen::SaveToFile(const std::string& path) {
         AddLog(Message(kMsgSaveCorrupted));
         return false;
     }
-    TDaneMidi file;
-    file.reserve(WorkBuffer.size() + CasmChunk.size() + OtscChunk.size() + FnrcChunk.size() + 64);
-    const uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                              static_cast<uint8_t>(Ppqn >> 8), static_cast<uint8_t>(Ppqn & 0xFF)};
-    for (uint8_t b : header) file.push_back(b);
-    PutChunk(file, "MTrk", WorkBuffer);
-    if (StyleData || !CasmChunk.empty()) PutChunk(file, "CASM", CasmChunk);
-    if (!OtscChunk.empty()) PutChunk(file, "OTSc", OtscChunk);
-    if (!FnrcChunk.empty()) PutChunk(file, "FNRc", FnrcChunk);
+    // Header and chunk headers are built apart so the track body is written
+    // from WorkBuffer without being copied.
+    TDaneMidi head = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                      static_cast<uint8_t>(Ppqn >> 8), static_cast<uint8_t>(Ppqn & 0xFF), 'M', 'T', 'r', 'k'};
+    PutBe32(head, static_cast<uint32_t>(WorkBuffer.size()));
+    TDaneMidi tail;
+    if (StyleData || !CasmChunk.empty()) PutChunk(tail, "CASM", CasmChunk);
+    if (!OtscChunk.empty()) PutChunk(tail, "OTSc", OtscChunk);
+    if (!FnrcChunk.empty()) PutChunk(tail, "FNRc", FnrcChunk);
 
-    IoResult r = WriteFileAtomically(path, file);
+    IoResult r = WriteFileAtomically(
+        path, {{head.data(), head.size()}, {WorkBuffer.data(), WorkBuffer.size()}, {tail.data(), tail.size()}});
     if (r != IoResult::Ok) {
         WorkBuffer.clear();
         AddLog(Message(r == IoResult::NoAccess ? kMsgSaveNoAccess : kMsgSaveError));
