@@ -44,7 +44,8 @@ Lines NewLines(const TMidi& song, std::size_t before) {
     return ::testing::AssertionSuccess();
 }
 
-const std::string kRefusedWhole = "transposition wasn't done, pitch of notes outside the scale - section: SInt, channel: 1";
+const std::string kRefusedWhole =
+    "transposition wasn't done, pitch of notes outside the scale - section: SInt, channel: 1";
 
 }  // namespace
 
@@ -255,12 +256,17 @@ TEST(NoteRangeTempo, ChangeTempo) {
         EXPECT_EQ(TempoOf(song->Events[3]), c.expected);
         EXPECT_EQ(song->Log.back(), "modification tempo was done successfully");
     }
-    // A cut-off tempo record is skipped; a song without tempo still gets its line.
-    const std::vector<TEventTab> odd = {{0, kMetaTempo, 2, 7, 161}, On(0, 60), Off(10, 60), Eot()};
-    auto song = SongOf(odd);
+    // A tempo of 0 and a cut-off tempo record are skipped, the tempo after them is not.
+    const TEventTab cut{0, kMetaTempo, 2, 7, 161};
+    auto song = SongOf({Tempo(0, 0), cut, On(0, 60), Off(10, 60), Tempo(0, 500000), Eot()});
+    song->ChangeTempo(10);
+    EXPECT_EQ(Rows(song->Events), Rows({Tempo(0, 0), cut, On(0, 60), Off(10, 60), Tempo(0, 461538), Eot()}));
+    // A song without tempo still gets its line.
+    const std::vector<TEventTab> plain = {On(0, 60), Off(10, 60), Eot()};
+    song = SongOf(plain);
     const std::size_t before = song->Log.size();
     song->ChangeTempo(10);
-    EXPECT_EQ(Rows(song->Events), Rows(odd));
+    EXPECT_EQ(Rows(song->Events), Rows(plain));
     EXPECT_EQ(NewLines(*song, before), Lines{"modification tempo was done successfully"});
 }
 
@@ -551,10 +557,14 @@ TEST(NoteRangeRealSongs, WholeSongTools) {
         fast.CopyRange(0, length / 2, 127, 0, true, other, ch, length / 3);
         literal::CopyRange(lit, 0, length / 2, 127, 0, true, other, ch, length / 3);
         EXPECT_TRUE(ListInvariants(fast.Events));
-        fast.RemoveRange(0, INT_MAX, 127, 0, true, ch);
-        literal::RemoveRange(lit, 0, INT_MAX, 127, 0, true, ch);
+        // The literal removal shifts the rest of the list once per record: the
+        // last quarter of the song keeps it quick, the rest goes with the fast
+        // tool alone.
+        fast.RemoveRange(length / 4 * 3, INT_MAX, 127, 0, true, ch);
+        literal::RemoveRange(lit, length / 4 * 3, INT_MAX, 127, 0, true, ch);
         ASSERT_EQ(Rows(fast.Events), Rows(lit.Events));
         EXPECT_EQ(fast.Log, lit.Log);
+        fast.RemoveRange(0, INT_MAX, 127, 0, true, ch);
         EXPECT_TRUE(ListInvariants(fast.Events));
         for (const TEventTab& e : fast.Events)
             EXPECT_FALSE(IsChannelCode(e[1]) && (e[1] & 0x0F) == ch && !IsNoteOff(e)) << "channel left over";

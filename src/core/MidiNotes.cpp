@@ -7,6 +7,7 @@
 // pairing, so every tool here is one or two passes over Events instead of a
 // forward search per note.
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "MidiClass.h"
@@ -278,8 +279,23 @@ void TMidi::CopyRange(int start, int end, int high, int low, bool others, int ta
     }
     // Notes without a note off are copied without one.
     offs.erase(std::remove_if(offs.begin(), offs.end(), [](const TEventTab& r) { return r.empty(); }), offs.end());
-    MergeEvents(ons, static_cast<int>(ons.size()) - 1, targetTick);
-    MergeEvents(offs, static_cast<int>(offs.size()) - 1, targetTick);
+    // One merge instead of two (note ons, then note offs in front of them):
+    // at a tick the copied note offs come first, then the copied note ons and
+    // other messages, then the records already there.
+    auto place = [targetTick](std::vector<TEventTab>& list) {
+        for (TEventTab& e : list)
+            e[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{e[0]} + targetTick, 0, INT32_MAX));
+        auto byTick = [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; };
+        if (!std::is_sorted(list.begin(), list.end(), byTick)) std::stable_sort(list.begin(), list.end(), byTick);
+    };
+    place(ons);
+    place(offs);
+    std::vector<TEventTab> copies;
+    copies.reserve(ons.size() + offs.size());
+    std::merge(std::make_move_iterator(offs.begin()), std::make_move_iterator(offs.end()),
+               std::make_move_iterator(ons.begin()), std::make_move_iterator(ons.end()), std::back_inserter(copies),
+               [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; });
+    MergeEvents(copies, static_cast<int>(copies.size()) - 1, 0);
     AddLog(Message(kMsgRangeCopied, {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick},
                                      int64_t{target + 1}}));
 }
