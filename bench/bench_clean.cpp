@@ -2,7 +2,7 @@
 // on generated songs of 100k and 1M events: 16 channels of notes with their
 // note offs, controllers and pitch bends, with the faults the tools repair
 // sprinkled in (zero-length notes, duplicate strikes, overlapping strikes of
-// one key, stray note offs, notes that never end).
+// one key, stray note offs, notes that never end near the end).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,7 +65,10 @@ std::vector<TEventTab> GenerateSong(std::size_t events) {
                 add(t + 120, {0, on, key, 0});
             } else if (roll < 155) {  // a note off that ends nothing
                 add(t, {0, on, 127, 0});
-            } else if (roll < 157) {  // a note that never ends
+            } else if (roll < 157 && made * 100 > perChannel * 99) {
+                // A note that never ends. Every later strike of its key would
+                // be repaired too, so these stay in the last part of the song
+                // and the work stays proportional to its size.
                 add(t, {0, on, key, vel});
             } else {
                 add(t, {0, on, key, vel});

@@ -255,8 +255,9 @@ struct Tally {
     int lengthened = 0, closed = 0, redundant = 0, duplicates = 0, missing = 0, endPulled = 0;
     void Gate(const std::string& line) {
         int c = 0, l = 0, r = 0;
-        if (std::sscanf(line.c_str(), "GateTime correction was done - Gate Time MAX: %d notes, Gate Time MIN: %d notes, "
-                                      "redundant NoteOff were removed: %d notes", &c, &l, &r) == 3) {
+        const char* format = "GateTime correction was done - Gate Time MAX: %d notes, Gate Time MIN: %d notes, "
+                             "redundant NoteOff were removed: %d notes";
+        if (std::sscanf(line.c_str(), format, &c, &l, &r) == 3) {
             closed += c > 0;
             lengthened += l > 0;
             redundant += r > 0;
