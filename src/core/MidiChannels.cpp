@@ -124,10 +124,13 @@ void SetPart(TEventTab& e, PartForm form, int channel) {
 // was taken (moved or deleted with its note on) is not offered again.
 class NoteOffQueues {
 public:
+    NoteOffQueues() = default;
     NoteOffQueues(const std::vector<TEventTab>& events, int32_t code) {
         for (std::size_t i = 0; i < events.size(); ++i)
-            if (IsNoteOffOf(events[i], code)) Slot(events[i][2]).index.push_back(static_cast<uint32_t>(i));
+            if (IsNoteOffOf(events[i], code)) Add(i, events[i][2]);
     }
+    // Note offs are added in list order.
+    void Add(std::size_t index, int32_t key) { Slot(key).index.push_back(static_cast<uint32_t>(index)); }
     int64_t Next(std::size_t from, int32_t key, bool take) {
         Queue* q = Find(key);
         if (q == nullptr) return -1;
@@ -220,11 +223,15 @@ void TMidi::CopyChannel(int section, int source, int target) {
         return;
     const std::size_t n = Events.size();
     const int32_t srcOn = kNoteOn + source, tgtOn = kNoteOn + target;
-    NoteOffQueues offs(Events, srcOn);
     // Absolute ticks, for the note offs the walk has not reached yet.
+    NoteOffQueues offs;
     std::vector<int64_t> ticks(n);
     int64_t t = 0;
-    for (std::size_t i = 0; i < n; ++i) ticks[i] = t += Events[i][0];
+    for (std::size_t i = 0; i < n; ++i) {
+        const TEventTab& e = Events[i];
+        ticks[i] = t += e[0];
+        if (IsNoteOffOf(e, srcOn)) offs.Add(i, e[2]);
+    }
 
     std::vector<TEventTab> copies;
     bool inSection = false, afterMarker = false;
