@@ -1,4 +1,10 @@
-// Chord detection: pitch-class sets looked up in the table of chord types.
+// Chord detection: pitch-class sets looked up in the table of chord types, the
+// per-beat chord base of the song and the tools built on it.
+#include <algorithm>
+#include <bitset>
+#include <climits>
+#include <memory>
+
 #include "MidiClass.h"
 
 namespace sonaro {
@@ -20,6 +26,281 @@ void TMidi::BuildChordMasks() {
             for (int k : kBase[static_cast<std::size_t>(t)]) m = static_cast<uint16_t>(m | (1u << ((k + r) % 12)));
             ChordMasks[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)] = m;
         }
+}
+
+namespace {
+
+// Ticks per beat for a denominator power (2 = quarter note); 0 when unusable.
+int64_t BeatTicks(int64_t ppqn, int32_t power) {
+    if (power == 2) return ppqn;
+    if (power < 2) return power < 0 ? 0 : ppqn << (2 - power);
+    return power - 2 >= 31 ? 0 : ppqn >> (power - 2);
+}
+
+// The meter of a time signature record; a signature without beats, or whose
+// beat comes to 0 ticks, can not divide the song and is skipped.
+bool MeterOf(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_t& beatTicks) {
+    if (e.Code() != kMetaTimeSig || e.size() < 5 || e[2] < 2) return false;
+    beats = e[3];
+    beatTicks = BeatTicks(ppqn, e[4]);
+    return beats > 0 && beatTicks > 0;
+}
+
+// For every record: true when it is a note on below key 96 whose note off (the
+// first later note off of its channel and key) comes 3 or more ticks later.
+std::vector<uint8_t> HeldNotes(const std::vector<TEventTab>& ev) {
+    const std::size_t n = ev.size();
+    std::vector<int64_t> tick(n);
+    int64_t t = 0;
+    for (std::size_t i = 0; i < n; ++i) tick[i] = t += ev[i][0];
+    std::vector<uint8_t> held(n, 0);
+    constexpr int64_t kNone = -1;
+    std::array<std::array<int64_t, 96>, 16> nextOff;
+    for (auto& row : nextOff) row.fill(kNone);
+    for (std::size_t i = n; i-- > 0;) {
+        const TEventTab& e = ev[i];
+        if (e.size() < 4 || e[1] < kNoteOn || e[1] > 0x9F || e[2] < 0 || e[2] >= 96) continue;
+        int64_t& off = nextOff[static_cast<std::size_t>(e[1] & 0x0F)][static_cast<std::size_t>(e[2])];
+        if (e[3] == 0)
+            off = tick[i];
+        else if (off != kNone && off - tick[i] >= 3)
+            held[i] = 1;
+    }
+    return held;
+}
+
+// The beat walk of the chord base. It steps over the song one tick at a time in
+// principle; ticks with no record only open entries at beat starts, so runs of
+// them are passed beat by beat. A time signature on a bar start of the meter in
+// force (counted from the last one honoured) changes the meter; the walk then
+// restarts its count one tick after it. `onNote(k, record)` is called for every
+// held note met while entry k is open. Returns the number of entries.
+template <class OnNote>
+std::size_t WalkBeats(const std::vector<TEventTab>& ev, int64_t ppqn, const std::vector<uint8_t>& held,
+                      std::vector<int32_t>& ticks, OnNote&& onNote) {
+    ticks.clear();
+    if (ev.empty() || ppqn <= 0) return 0;
+    const std::size_t last = ev.size() - 1;
+    int64_t base = 0, j = 0, B = 4, P = ppqn, c = ev[0][0];
+    std::size_t i = 0, k = 0;
+    auto open = [&](int64_t w) {
+        if (ticks.size() <= k) ticks.resize(k + 1, 0);
+        ticks[k] = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
+    };
+    while (i < last) {
+        if (c > j) {
+            // Ticks base + j .. base + c - 1 hold no record.
+            const int64_t w0 = base + j, w1 = base + c;
+            if (w0 % P == 0) open(w0);
+            for (int64_t m = (w0 / P + 1) * P; m <= w1; m += P) {
+                ++k;
+                if (m < w1) open(m);
+            }
+            j = c;
+        }
+        if ((base + j) % P == 0) open(base + j);
+        ++j;
+        while (c < j && i < last) {
+            const TEventTab& e = ev[i];
+            int64_t nb = 0, np = 0;
+            if (held[i]) {
+                if (ticks.size() <= k) ticks.resize(k + 1, 0);
+                onNote(k, i);
+            } else if (c % P == 0 && (c / P) % B == 0 && MeterOf(e, ppqn, nb, np)) {
+                base += j;
+                j = 0;
+                c = 0;
+                B = nb;
+                P = np;
+            }
+            ++i;
+            c += ev[i][0];
+        }
+        if ((base + j) % P == 0 || i == last) ++k;
+    }
+    ticks.resize(k);
+    return k;
+}
+
+// Pitch classes per channel of the beats that hold notes, in beat order. Beats
+// without notes carry no chord and never end one, so the chord changes of any
+// set of channels can be counted on these alone.
+struct ChannelBeats {
+    std::vector<int32_t> ticks;  // every beat
+    std::vector<std::size_t> entry;
+    std::vector<std::array<uint16_t, 16>> masks;
+};
+
+ChannelBeats WalkChannels(const std::vector<TEventTab>& ev, int64_t ppqn) {
+    ChannelBeats r;
+    const std::vector<uint8_t> held = HeldNotes(ev);
+    WalkBeats(ev, ppqn, held, r.ticks, [&](std::size_t entry, std::size_t rec) {
+        if (r.entry.empty() || r.entry.back() != entry) {
+            r.entry.push_back(entry);
+            r.masks.push_back({});
+        }
+        const TEventTab& e = ev[rec];
+        r.masks.back()[static_cast<std::size_t>(e[1] & 0x0F)] |= static_cast<uint16_t>(1u << (e[2] % 12));
+    });
+    return r;
+}
+
+uint16_t MaskOf(const std::array<uint16_t, 16>& perChannel, uint16_t channels) {
+    uint16_t m = 0;
+    for (std::size_t ch = 0; ch < 16; ++ch)
+        if (channels & (1u << ch)) m = static_cast<uint16_t>(m | perChannel[ch]);
+    return m;
+}
+
+}  // namespace
+
+bool TMidi::IsKnownChord(uint16_t mask) const {
+    if (mask == 0) return false;
+    for (const auto& root : ChordMasks)
+        for (uint16_t m : root)
+            if (m == mask) return true;
+    return false;
+}
+
+void TMidi::ChordNameAt(int start, int end, int channel, std::string& name) const {
+    if (!Loaded || channel < 0 || channel > 15) return;
+    const int32_t code = kNoteOn + channel;
+    uint16_t mask = 0;
+    int64_t tick = 0;
+    for (std::size_t i = 0; i + 1 < Events.size(); ++i) {
+        tick += Events[i][0];
+        if (tick >= end) break;
+        const TEventTab& e = Events[i];
+        if (tick < start || !IsNoteOn(e) || e[1] != code || e[2] < 0 || e[2] > 95) continue;
+        // Only a note whose note off comes more than one tick later counts.
+        int64_t length = 0;
+        for (std::size_t j = i + 1; j < Events.size(); ++j) {
+            length += Events[j][0];
+            const TEventTab& f = Events[j];
+            if (f.size() >= 4 && f[1] == code && f[2] == e[2] && f[3] == 0) {
+                if (length > 1) mask = static_cast<uint16_t>(mask | (1u << (e[2] % 12)));
+                break;
+            }
+        }
+    }
+    std::string text(1, '*');
+    // The lower type wins, then the lower root.
+    for (std::size_t t = 0; mask != 0 && t < kChordTypeCount && text == "*"; ++t)
+        for (std::size_t r = 0; r < 12; ++r)
+            if (ChordMasks[r][t] == mask) {
+                text = std::string(RootNames[r]) + '-' + ChordTypeNames[t];
+                break;
+            }
+    name = std::move(text);
+}
+
+const TAkorBaza& TMidi::BuildChordBase(uint16_t channelMask) {
+    ChordBase.clear();
+    if (!Loaded || Events.empty()) return ChordBase;
+    const std::vector<uint8_t> held = HeldNotes(Events);
+    std::vector<int32_t> ticks;
+    std::vector<uint16_t> masks;
+    const std::size_t k = WalkBeats(Events, Ppqn, held, ticks, [&](std::size_t entry, std::size_t rec) {
+        const TEventTab& e = Events[rec];
+        if (!(channelMask & (1u << (e[1] & 0x0F)))) return;
+        if (masks.size() <= entry) masks.resize(entry + 1, 0);
+        masks[entry] = static_cast<uint16_t>(masks[entry] | (1u << (e[2] % 12)));
+    });
+    masks.resize(k, 0);
+    ChordBase.resize(k);
+    for (std::size_t e = 0; e < k; ++e) ChordBase[e] = {ticks[e], masks[e]};
+    return ChordBase;
+}
+
+int TMidi::AddChordChannel(uint16_t channelMask, int target) {
+    if (!Loaded || target < 0 || target > 15) return 0;
+    BuildChordBase(channelMask);
+    std::vector<TEventTab> notes;
+    const int64_t length = Ppqn / 4;
+    int64_t count = 0;
+    bool any = false;
+    uint16_t current = 0;
+    for (const TAkorBazaEntry& entry : ChordBase) {
+        if (!IsKnownChord(entry.mask) || (any && entry.mask == current)) continue;
+        any = true;
+        current = entry.mask;
+        ++count;
+        const int32_t off = static_cast<int32_t>(std::min<int64_t>(int64_t{entry.tick} + length, INT32_MAX));
+        for (int k = 0; k < 12; ++k)
+            if (entry.mask & (1u << k)) {
+                notes.push_back({entry.tick, kNoteOn + target, 60 + k, 120});
+                notes.push_back({off, kNoteOn + target, 60 + k, 0});
+            }
+    }
+    if (!notes.empty()) {
+        MergeEvents(notes, static_cast<int>(notes.size()) - 1, 0);
+        AddLog(Message(kMsgChordChannelAdded, {count}));
+    }
+    return static_cast<int>(count);
+}
+
+int TMidi::ChooseChordChannels(uint16_t& mask) {
+    if (!Loaded || Events.empty()) return 0;
+    // The beats and the notes are the same for every choice of channels: walk
+    // the song once and combine the channels' pitch classes per beat.
+    const ChannelBeats beats = WalkChannels(Events, Ppqn);
+    auto known = std::make_unique<std::bitset<65536>>();
+    for (const auto& root : ChordMasks)
+        for (uint16_t m : root)
+            if (m != 0) known->set(m);
+    auto changes = [&](uint16_t channels) {
+        int64_t n = 0;
+        bool any = false;
+        uint16_t current = 0;
+        for (const auto& perChannel : beats.masks) {
+            const uint16_t m = MaskOf(perChannel, channels);
+            if (!known->test(m) || (any && m == current)) continue;
+            any = true;
+            current = m;
+            ++n;
+        }
+        return n;
+    };
+
+    std::array<int64_t, 16> count{};
+    for (std::size_t ch = 0; ch < 16; ++ch)
+        if (mask & (1u << ch)) count[ch] = changes(static_cast<uint16_t>(1u << ch));
+    std::size_t r = 10;
+    int64_t top = 0;
+    for (std::size_t ch = 0; ch < 16; ++ch)
+        if (count[ch] > top) top = count[ch], r = ch;
+    uint16_t candidate = 0;
+    const double share = 0.2 * static_cast<double>(count[r]);
+    for (std::size_t ch = 0; ch < 16; ++ch) {
+        if (static_cast<double>(count[ch]) > share)
+            candidate = static_cast<uint16_t>(candidate | (1u << ch));
+        else
+            count[ch] = 0;
+    }
+    int64_t bestCount = 0;
+    uint16_t built = 0;
+    bool done = false;
+    while (!done) {
+        done = std::all_of(count.begin(), count.end(), [](int64_t v) { return v == 0; });
+        built = candidate;
+        const int64_t n = changes(candidate);
+        if (n >= bestCount) {
+            mask = candidate;
+            bestCount = n;
+        }
+        // Try the best set so far without the channel that has most chords alone.
+        candidate = static_cast<uint16_t>(mask & ~(1u << r));
+        count[r] = 0;
+        int64_t most = 0;
+        for (std::size_t ch = 0; ch < 16; ++ch)
+            if (count[ch] > most) most = count[ch], r = ch;
+    }
+    // The chord base left behind is the one of the last set tried.
+    ChordBase.assign(beats.ticks.size(), TAkorBazaEntry{});
+    for (std::size_t e = 0; e < ChordBase.size(); ++e) ChordBase[e].tick = beats.ticks[e];
+    for (std::size_t n = 0; n < beats.entry.size(); ++n)
+        if (beats.entry[n] < ChordBase.size()) ChordBase[beats.entry[n]].mask = MaskOf(beats.masks[n], built);
+    return static_cast<int>(std::min<int64_t>(bestCount, INT_MAX));
 }
 
 }  // namespace sonaro
