@@ -65,6 +65,7 @@ inline std::unique_ptr<TGMidi2> Load(const Bytes& file, const std::string& name 
 inline std::unique_ptr<TGMidi2> SongOf(std::vector<TEventTab> events, uint16_t ppqn = 480) {
     auto song = std::make_unique<TGMidi2>();
     song->ApplyLanguage(2000);
+    song->Log.assign(1, std::string(38, '-'));  // as after a load: no start-up lines
     song->Events = std::move(events);
     song->Ppqn = ppqn;
     song->Format = 1;
