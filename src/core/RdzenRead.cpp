@@ -350,37 +350,46 @@ void TRdzen::MergeEvents(const std::vector<TEventTab>& records, int last, int of
 // End of Track leaves the End of Track with delta 0.
 void TRdzen::MergeSorted(std::vector<TEventTab>&& fresh) {
     if (fresh.empty() || Events.empty()) return;
-    std::vector<TEventTab> old = std::move(Events);
-    Events.clear();
-    Events.reserve(old.size() + fresh.size());
-    const bool endMarker = old.back().Code() == kEndOfTrack;
-    const std::size_t body = endMarker ? old.size() - 1 : old.size();
-    int64_t prev = 0, oldTick = 0;
-    std::size_t j = 0;
-    auto emit = [&](TEventTab&& e, int64_t tick) {
-        e[0] = static_cast<int32_t>(std::min<int64_t>(tick - prev, INT32_MAX));
-        prev = tick;
-        Events.push_back(std::move(e));
-    };
-    for (std::size_t i = 0; i < body; ++i) {
-        oldTick += old[i].Delta();
-        while (j < fresh.size() && fresh[j][0] <= oldTick) {
-            int64_t t = fresh[j][0];
-            emit(std::move(fresh[j++]), t);
-        }
-        emit(std::move(old[i]), oldTick);
+    // Merged in place from the back, from the first record the new ones reach:
+    // no second list, and the records before that point are not touched.
+    const bool endMarker = Events.back().Code() == kEndOfTrack;
+    TEventTab eot;
+    if (endMarker) {
+        eot = std::move(Events.back());
+        Events.pop_back();
     }
-    const bool newLast = j < fresh.size();
-    while (j < fresh.size()) {
-        int64_t t = fresh[j][0];
-        emit(std::move(fresh[j++]), t);
+    const std::size_t body = Events.size();
+    std::size_t first = 0;
+    int64_t before = 0, tick = 0;  // tick of the record before `first`; running tick
+    while (first < body && tick + Events[first][0] < fresh.front()[0]) tick += Events[first++][0];
+    before = tick;
+    for (std::size_t i = first; i < body; ++i) {
+        tick += Events[i][0];
+        Events[i][0] = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));  // absolute for now
+    }
+    const int64_t endTick = tick + (endMarker ? eot.Delta() : 0);
+    Events.resize(body + fresh.size());
+    std::size_t w = Events.size(), j = fresh.size();
+    std::size_t i = body;
+    bool newLast = false;
+    while (j > 0) {
+        --w;
+        // At one tick the new records stand in front of the old ones.
+        if (i > first && Events[i - 1][0] >= fresh[j - 1][0]) {
+            Events[w] = std::move(Events[--i]);
+        } else {
+            if (w + 1 == Events.size()) newLast = true;
+            Events[w] = std::move(fresh[--j]);
+        }
+    }
+    int64_t prev = before;
+    for (std::size_t k = first; k < Events.size(); ++k) {
+        int64_t t = Events[k][0];
+        Events[k][0] = static_cast<int32_t>(std::min<int64_t>(t - prev, INT32_MAX));
+        prev = t;
     }
     if (endMarker) {
-        TEventTab eot = std::move(old.back());
-        if (newLast)
-            eot[0] = 0;
-        else
-            eot[0] = static_cast<int32_t>(std::min<int64_t>(oldTick + eot.Delta() - prev, INT32_MAX));
+        eot[0] = newLast ? 0 : static_cast<int32_t>(std::min<int64_t>(endTick - prev, INT32_MAX));
         Events.push_back(std::move(eot));
     }
 }
