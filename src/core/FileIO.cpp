@@ -9,6 +9,9 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace sonaro {
 
@@ -45,6 +48,19 @@ bool FlushToDisk(std::FILE* f) {
 
 }  // namespace
 
+void HugePageHint(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u * 1024u * 1024u;
+    if (bytes < 2 * kHuge) return;
+    std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::uintmax_t maxSize) {
     out.clear();
     fs::path p = PathFromUtf8(path);
@@ -59,6 +75,8 @@ IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::
     } else if (size > maxSize) {
         result = IoResult::TooLarge;
     } else {
+        out.reserve(static_cast<std::size_t>(size));
+        HugePageHint(out.data(), out.capacity());
         out.resize(static_cast<std::size_t>(size));
         std::size_t got = size ? std::fread(out.data(), 1, out.size(), f) : 0;
         if (got != out.size()) {

@@ -31,4 +31,9 @@ struct ByteSpan {
 };
 IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces);
 
+// Asks the system to back a large buffer with huge pages where it can: a big
+// song touches tens of megabytes at once, and small pages make that cost more
+// than the work. Only a hint; it does nothing where not supported.
+void HugePageHint(const void* data, std::size_t bytes);
+
 }  // namespace sonaro

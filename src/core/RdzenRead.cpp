@@ -158,6 +158,7 @@ void TRdzen::ParseTrackList() {
     // Every track's records go into one array; runs[k] is where track k starts.
     std::vector<TEventTab> all;
     all.reserve(len / 3 + 1);
+    HugePageHint(all.data(), all.capacity() * sizeof(TEventTab));
     std::vector<std::size_t> runs;
     std::size_t lastStart = 0, lastSize = 0;
     bool scanned = false;
@@ -213,6 +214,7 @@ void TRdzen::ParseTrackList() {
         for (std::size_t i = leaves - 1; i >= 1; --i) tree[i] = first(tree[2 * i], tree[2 * i + 1]);
         std::vector<TEventTab> merged;
         merged.reserve(all.size() + 1);
+        HugePageHint(merged.data(), merged.capacity() * sizeof(TEventTab));
         for (std::size_t n = all.size(); n > 0; --n) {
             const std::size_t w = tree[1];
             merged.push_back(std::move(all[head[w]++]));

@@ -91,6 +91,8 @@ void TRdzen::EncodeTrack(const std::vector<TEventTab>& list, int last) {
     }
     TDaneMidi out;
     try {
+        out.reserve(size);
+        HugePageHint(out.data(), size);
         out.resize(size);
     } catch (const std::bad_alloc&) {
         WorkBuffer.clear();
