@@ -107,3 +107,41 @@ TEST(CliUsage, LanguageOption) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find("no access to the file"), std::string::npos);  // German text instead
 }
+
+TEST_F(Cli, BatchGoesOnPastAFailedFile) {
+    // Two overlapping strikes of one key: the gate time tool ends the first at the second.
+    Bytes song = Smf(0, 1, 96, {Cat({{0, 0x90, 60, 100}, {10, 0x90, 60, 90}, {10, 0x90, 60, 0}, {10, 0x90, 60, 0}, kEnd})});
+    fs::create_directories(dir / "in" / "sub");
+    Put("in/a.mid", song);
+    Put("in/sub/b.KAR", song);
+    Put("in/sub/broken.mid", {'n', 'o', 'p', 'e'});
+    Put("in/notes.txt", {'x'});
+    CliRun r = RunCli("fix-gate-times " + (dir / "in").string() + " --out-dir " + (dir / "out").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("[3/3]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("broken.mid: FAILED: incompatible file"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::exists(dir / "out" / "sub" / "b.KAR"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "notes.txt"));
+    EXPECT_EQ(RunCli("dump " + (dir / "out" / "a.mid").string()).out,
+              "0 144 60 100\n10 144 60 0\n0 144 60 90\n20 144 60 0\n0 65327 0\n");
+}
+
+TEST_F(Cli, BatchInPlaceKeepsABackup) {
+    // Duplicates at the first record's tick stay: the pair starts after a program change.
+    Bytes song = Smf(0, 1, 96, {Cat({{0, 0xC0, 1}, {10, 0x90, 60, 100}, {0, 0x90, 60, 90}, {10, 0x90, 60, 0},
+                                     {0, 0x90, 60, 0}, kEnd})});
+    std::string f = Put("s.mid", song);
+    CliRun r = RunCli("remove-duplicates --in-place " + f);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(f + ".bak"), std::string(song.begin(), song.end()));
+    EXPECT_NE(Slurp(f), Slurp(f + ".bak"));
+    EXPECT_EQ(RunCli("remove-duplicates --in-place --no-backup " + Put("t.mid", song)).status, 0);
+    EXPECT_FALSE(fs::exists(dir / "t.mid.bak"));
+}
+
+TEST(CliUsage, BatchOptions) {
+    const char* bad[] = {"fix-gate-times a.mid", "fix-gate-times a.mid b.mid -o x.mid",
+                         "fix-gate-times a.mid -o x.mid --in-place", "fix-gate-times --out-dir d",
+                         "remove-duplicates a.mid --bogus --in-place"};
+    for (const char* args : bad) EXPECT_EQ(RunCli(args).status, 2) << args;
+}

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "GM2Class.h"
+#include "Cli.h"
 #include "StringTable.h"
 
-using namespace sonaro;
+namespace sonaro::cli {
 
 namespace {
-
 const char* const kUsage =
     "usage: sonaro-cli [--lang pl|en|sk|de|nl] COMMAND ARGS...\n"
     "\n"
@@ -21,18 +20,24 @@ const char* const kUsage =
     "  info FILE        print the header values, length and the log of a song\n"
     "  save IN OUT      load IN and save it as a Standard MIDI File OUT\n"
     "\n"
+    "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
+    "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
+    "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
+    "  batch options: -o FILE (one input) | --out-dir DIR | --in-place [--no-backup]; --verbose\n"
+    "\n"
     "options:\n"
     "  --lang CODE      language of the messages (default: from LANG, else English)\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
 
-int Usage(const char* problem = nullptr) {
-    if (problem) std::fprintf(stderr, "sonaro-cli: %s\n", problem);
+}  // namespace
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "sonaro-cli: %s\n", problem.c_str());
     std::fputs(kUsage, stderr);
     return 2;
 }
 
-// Log lines may hold CR LF inside; a terminal wants plain line feeds.
 void PrintLog(const TRdzen& song, std::FILE* to) {
     for (const std::string& line : song.Log) {
         std::string s;
@@ -45,23 +50,17 @@ void PrintLog(const TRdzen& song, std::FILE* to) {
     }
 }
 
-struct Context {
-    int languageBase = kEnglish;
-    std::vector<std::string> args;
-};
-
-std::unique_ptr<TGMidi2> NewSong(const Context& ctx, const char* argv0) {
-    std::string folder = argv0;
-    std::size_t cut = folder.find_last_of("/\\");
-    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
-    auto song = std::make_unique<TGMidi2>(folder);
+std::unique_ptr<TGMidi2> NewSong(const Context& ctx) {
+    auto song = std::make_unique<TGMidi2>(ctx.programFolder);
     song->ApplyLanguage(ctx.languageBase);
     return song;
 }
 
-int CmdDump(const Context& ctx, const char* argv0) {
+namespace {
+
+int CmdDump(const Context& ctx) {
     if (ctx.args.size() != 1) return Usage("dump takes one file");
-    auto song = NewSong(ctx, argv0);
+    auto song = NewSong(ctx);
     song->LoadFromFile(ctx.args[0]);
     std::string out;
     out.reserve(song->Events.size() * 16);
@@ -83,9 +82,9 @@ int CmdDump(const Context& ctx, const char* argv0) {
     return song->Loaded ? 0 : 1;
 }
 
-int CmdInfo(const Context& ctx, const char* argv0) {
+int CmdInfo(const Context& ctx) {
     if (ctx.args.size() != 1) return Usage("info takes one file");
-    auto song = NewSong(ctx, argv0);
+    auto song = NewSong(ctx);
     song->LoadFromFile(ctx.args[0]);
     const TGMidi2& s = *song;
     std::printf("file:        %s\n", s.FileName.c_str());
@@ -109,9 +108,9 @@ int CmdInfo(const Context& ctx, const char* argv0) {
     return s.Loaded ? 0 : 1;
 }
 
-int CmdSave(const Context& ctx, const char* argv0) {
+int CmdSave(const Context& ctx) {
     if (ctx.args.size() != 2) return Usage("save takes an input and an output file");
-    auto song = NewSong(ctx, argv0);
+    auto song = NewSong(ctx);
     song->LoadFromFile(ctx.args[0]);
     if (!song->Loaded) {
         std::fprintf(stderr, "%s\n", song->Log.back().c_str());
@@ -127,8 +126,16 @@ int CmdSave(const Context& ctx, const char* argv0) {
 
 }  // namespace
 
+}  // namespace sonaro::cli
+
+using namespace sonaro;
+using namespace sonaro::cli;
+
 int main(int argc, char** argv) {
     Context ctx;
+    std::string self = argv[0];
+    std::size_t cut = self.find_last_of("/\\");
+    ctx.programFolder = cut == std::string::npos ? std::string() : self.substr(0, cut + 1);
     if (const char* lang = std::getenv("LANG")) {
         int base = LanguageBaseFromCode(lang);
         if (base) ctx.languageBase = base;
@@ -150,15 +157,23 @@ int main(int argc, char** argv) {
             if (!ctx.languageBase) return Usage("unknown language");
             continue;
         }
-        if (a.size() > 1 && a[0] == '-' && a != "-") return Usage(("unknown option " + a).c_str());
+        if (command.empty() && a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
         if (command.empty())
             command = a;
         else
             ctx.args.push_back(a);
     }
     if (command.empty()) return Usage("no command given");
-    if (command == "dump") return CmdDump(ctx, argv[0]);
-    if (command == "info") return CmdInfo(ctx, argv[0]);
-    if (command == "save") return CmdSave(ctx, argv[0]);
-    return Usage(("unknown command " + command).c_str());
+    if (command == "save") return CmdSave(ctx);
+    if (command == "fix-gate-times") return CmdFixGateTimes(ctx);
+    // validation commands
+
+    if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
+    // revoice commands
+
+    if (command == "dump") return CmdDump(ctx);
+    // text commands
+
+    if (command == "info") return CmdInfo(ctx);
+    return Usage("unknown command " + command);
 }

@@ -1,0 +1,63 @@
+// What the commands of sonaro-cli share.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GM2Class.h"
+
+namespace sonaro::cli {
+
+struct Context {
+    int languageBase = 2000;
+    std::string programFolder;  // the folder of sonaro-cli, with its separator
+    std::vector<std::string> args;  // everything after the command
+};
+
+// Prints the problem and the usage text to standard error; returns 2.
+int Usage(const std::string& problem = {});
+
+// Prints the song's log, one line each (CR LF inside a line becomes a line feed).
+void PrintLog(const TRdzen& song, std::FILE* to);
+
+// A song object with its messages in the chosen language.
+std::unique_ptr<TGMidi2> NewSong(const Context& ctx);
+
+// --- batch commands ---
+// Common options: files and folders (walked recursively for .mid and .kar),
+// -o FILE (one input), --out-dir DIR (many), --in-place (keeps FILE.bak unless
+// --no-backup), --verbose (the song's log lines of each file).
+struct BatchOptions {
+    std::vector<std::string> inputs;
+    std::string output;
+    std::string outDir;
+    bool inPlace = false;
+    bool backup = true;
+    bool verbose = false;
+    // The command's own options: name (with dashes) -> value ("" for a flag).
+    std::map<std::string, std::string> extra;
+};
+
+// Parses args into `options`. `valued` and `flags` name the command's own
+// options. Returns an empty text, or the usage problem.
+std::string ParseBatchOptions(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+                              const std::vector<std::string>& flags, BatchOptions& options);
+
+// The tool run on each loaded song; returns false (with a reason) when the
+// song must not be written.
+using SongTool = std::function<bool(TGMidi2& song, std::string& reason)>;
+
+// Loads every input, runs the tool, writes the result; a file that fails is
+// reported and the others go on. Returns the exit status: 0 when every file
+// succeeded, 1 otherwise.
+int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& tool);
+
+// The command of each batch tool, in its own file.
+int CmdFixGateTimes(const Context& ctx);
+int CmdRemoveDuplicates(const Context& ctx);
+
+}  // namespace sonaro::cli
