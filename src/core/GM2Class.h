@@ -121,6 +121,32 @@ public:
     bool BuildArrangeState(TVDM& vdm, TRPNy& rpn, TSysEx& sysex, int* badController = nullptr) const;
     bool BuildDuplicateState(TVDM& vdm, int* badController = nullptr) const;
 
+    // --- SMF validation ---
+    int RemoveUnnecessaryNotes();
+    void RemoveUnnecessaryControllers();
+    void NrpnToCc();
+    void VolumeToExpression();
+    int RemoveDuplicateControllers();
+    void ArrangeInitialControllers();
+    int BanksToGm2();
+    int MeterAt(int index) const;
+    bool HasSectionMarkers() const;
+    // --- end of SMF validation ---
+
+    // Operations of the other tool families follow, each in its own block.
+
+    // --- Super Revoice ---
+    // --- end of Super Revoice ---
+
+    // The text tools change bytes of existing records only (FormatLyrics also
+    // resizes and deletes lyrics).
+
+    // --- text tools ---
+    void TextToLyric();
+    void RemoveDiacritics();
+    void FormatLyrics(int mode);
+    // --- end of text tools ---
+
     TRemovalFilters RemovalFilters;
     IniFile DictionaryIni;
     bool HasDictionary = false;

@@ -1,0 +1,3 @@
+#include "GM2Class.h"
+
+namespace sonaro {}  // namespace sonaro
