@@ -21,14 +21,14 @@ std::string FormatMessage(const std::string& fmt, const std::vector<MessageArg>&
         }
         // Parse "%[flags][width][.precision]conv".
         std::size_t j = i + 1;
-        std::string spec = "%";
-        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '0' || fmt[j] == '+' || fmt[j] == ' ')) spec += fmt[j++];
+        std::string pattern = "%";
+        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '0' || fmt[j] == '+' || fmt[j] == ' ')) pattern += fmt[j++];
         int digits = 0;
-        while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) { spec += fmt[j++]; ++digits; }
+        while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) { pattern += fmt[j++]; ++digits; }
         if (j < fmt.size() && fmt[j] == '.') {
-            spec += fmt[j++];
+            pattern += fmt[j++];
             digits = 0;
-            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) { spec += fmt[j++]; ++digits; }
+            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) { pattern += fmt[j++]; ++digits; }
         }
         if (j >= fmt.size()) {
             out += fmt.substr(i);
@@ -47,20 +47,20 @@ std::string FormatMessage(const std::string& fmt, const std::vector<MessageArg>&
         }
         char buf[96];
         if (isInt) {
-            spec += "ll";
-            spec += (conv == 'i' ? 'd' : conv);
-            std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<long long>(std::get<int64_t>(args[next])));
+            pattern += "ll";
+            pattern += (conv == 'i' ? 'd' : conv);
+            std::snprintf(buf, sizeof buf, pattern.c_str(), static_cast<long long>(std::get<int64_t>(args[next])));
             out += buf;
         } else {
             const std::string& s = std::get<std::string>(args[next]);
-            if (spec == "%") {
+            if (pattern == "%") {
                 out += s;
             } else {
-                spec += 's';
-                int n = std::snprintf(nullptr, 0, spec.c_str(), s.c_str());
+                pattern += 's';
+                int n = std::snprintf(nullptr, 0, pattern.c_str(), s.c_str());
                 if (n > 0) {
                     std::string tmp(static_cast<std::size_t>(n) + 1, '\0');
-                    std::snprintf(tmp.data(), tmp.size(), spec.c_str(), s.c_str());
+                    std::snprintf(tmp.data(), tmp.size(), pattern.c_str(), s.c_str());
                     tmp.resize(static_cast<std::size_t>(n));
                     out += tmp;
                 }
