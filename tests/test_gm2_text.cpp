@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -406,4 +409,195 @@ TEST(TextRealSongs, ConvertFormatSaveAndLoadBack) {
     fs::remove(out);
     EXPECT_GT(songs, 10);
     EXPECT_GT(withLyrics, 5);
+}
+
+// --- sonaro-cli ---
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CliRun RunCli(const std::string& args) {
+    const std::string base = (fs::temp_directory_path() / ("sonaro-textcli-" + std::to_string(getpid()))).string();
+    const std::string cmd =
+        std::string("LANG=C ") + SONARO_CLI_PATH + " " + args + " >" + base + ".out 2>" + base + ".err";
+    const int rc = std::system(cmd.c_str());
+    CliRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(base + ".out"), Slurp(base + ".err")};
+    fs::remove(base + ".out");
+    fs::remove(base + ".err");
+    return r;
+}
+
+// A meta event of a track body.
+Bytes MetaEvent(uint32_t delta, uint8_t type, const std::string& data) {
+    return Cat({Vlq(delta), {0xFF, type}, Vlq(static_cast<uint32_t>(data.size())), Bytes(data.begin(), data.end())});
+}
+Bytes LyricEvent(uint32_t delta, const std::string& s) {
+    return MetaEvent(delta, 0x05, s);
+}
+
+class TextCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sonaro-textclitest-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Put(const std::string& name, const Bytes& b) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return p.string();
+    }
+    R Loaded(const std::string& path) {
+        TGMidi2 song;
+        song.LoadFromFile(path);
+        EXPECT_TRUE(song.Loaded) << path;
+        return Rows(song.Events);
+    }
+    fs::path dir;
+};
+
+// Polish lyrics in code page 1250, a line break at the end of each line.
+const Bytes kPolishSong = Smf(0, 1, 96,
+                              {Cat({LyricEvent(0, "Hel"), LyricEvent(10, "lo "), LyricEvent(10, "\xB3\xF3\r"),
+                                    LyricEvent(10, "Za\xBF\xF3\xB3\xE6\r\n"), LyricEvent(10, "end"), kEnd})});
+
+}  // namespace
+
+TEST_F(TextCli, BatchCommandsWriteTheChangedSong) {
+    const std::string in = Put("in.mid", Smf(0, 1, 96,
+                                             {Cat({MetaEvent(0, 0x01, "Hel/lo\\"), LyricEvent(5, "/\xB3\xF3"),
+                                                   MetaEvent(5, 0x06, "\xA3"), LyricEvent(5, "/"), kEnd})}));
+    const std::string out = (dir / "out.mid").string();
+
+    CliRun r = RunCli("text-to-lyric " + in + " -o " + out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[1/1] " + in + " -> " + out + ": done"), std::string::npos) << r.out;
+    EXPECT_EQ(Loaded(out),
+              Rows({Lyric(0, "Hel\rlo\r"), Lyric(5, "/\xB3\xF3"), Marker(5, "\xA3"), Lyric(5, "/"), Eot()}));
+
+    r = RunCli("remove-diacritics " + in + " -o " + out + " --verbose");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(kDiacriticsLine), std::string::npos) << r.out;
+    EXPECT_EQ(Loaded(out), Rows({Text(0, "Hel/lo\\"), Lyric(5, "/lo"), Marker(5, "L"), Lyric(5, "/"), Eot()}));
+
+    r = RunCli("format-lyrics --mode 2 " + in + " -o " + out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Loaded(out), Rows({Text(0, "Hel/lo\\"), Lyric(5, "\xA3\xD3\r"), Marker(5, "\xA3"), Eot()}));
+
+    r = RunCli("format-lyrics " + in + " --mode 0 --in-place --no-backup");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Loaded(in), Rows({Text(0, "Hel/lo\\"), Lyric(5, "\xB3\xF3\r"), Marker(5, "\xA3"), Eot()}));
+}
+
+TEST(TextCliUsage, FormatLyricsNeedsAModeOf0To2) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"format-lyrics a.mid -o b.mid", "format-lyrics needs --mode 0, 1 or 2"},
+        {"format-lyrics --mode 3 a.mid -o b.mid", "--mode takes 0"},
+        {"format-lyrics --mode -1 a.mid -o b.mid", "--mode takes 0"},
+        {"format-lyrics --mode x a.mid -o b.mid", "--mode takes 0"},
+        {"format-lyrics a.mid -o b.mid --mode", "--mode needs a value"},
+        {"text-to-lyric a.mid --mode 1 -o b.mid", "unknown option --mode"}};
+    for (const auto& [args, message] : bad) {
+        CliRun r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("usage: sonaro-cli"), std::string::npos) << args;
+    }
+}
+
+TEST_F(TextCli, LyricsInTheDefaultCodePage) {
+    CliRun r = RunCli("lyrics " + Put("pl.mid", kPolishSong));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Hello \xC5\x82\xC3\xB3\nZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\nend\n");  // "Hello łó", "Zażółć"
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TextCli, LyricsInAnotherCodePage) {
+    const std::string f = Put("pl.mid", kPolishSong);
+    CliRun r = RunCli("lyrics --encoding CP1252 " + f);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Hello \xC2\xB3\xC3\xB3\nZa\xC2\xBF\xC3\xB3\xC2\xB3\xC3\xA6\nend\n");  // "Hello ³ó", "Za¿ó³æ"
+    r = RunCli("lyrics " + f + " --encoding ISO-8859-2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Hello \xC5\x82\xC3\xB3\nZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\nend\n");
+}
+
+TEST_F(TextCli, LyricsReportBytesWithoutACharacter) {
+    // 81 is free in both code pages; 8D is a letter in 1250 only.
+    const std::string f = Put("bad.mid", Smf(0, 1, 96, {Cat({LyricEvent(0, "a\x81\r"), LyricEvent(0, "\x8D"), kEnd})}));
+    CliRun r = RunCli("lyrics " + f);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a\xEF\xBF\xBD\n\xC5\xA4\n");
+    EXPECT_EQ(r.err, "sonaro-cli: line 1, byte 2: 0x81 has no character in CP1250\n");
+    r = RunCli("lyrics --encoding CP1252 " + f);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a\xEF\xBF\xBD\n\xEF\xBF\xBD\n");
+    EXPECT_EQ(r.err,
+              "sonaro-cli: line 1, byte 2: 0x81 has no character in CP1252\n"
+              "sonaro-cli: line 2, byte 1: 0x8D has no character in CP1252\n");
+}
+
+TEST_F(TextCli, LyricsOfFormat1SongsIncludeTheirTextEvents) {
+    // Opening a format 1 song turns its text events into lyrics; format 0 keeps them as texts.
+    const Bytes body = Cat({MetaEvent(0, 0x01, "Hel/lo\\"), LyricEvent(5, "x"), kEnd});
+    CliRun one = RunCli("lyrics " + Put("one.mid", Smf(1, 1, 96, {body})));
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "Hel\nlo\nx\n");
+    CliRun zero = RunCli("lyrics " + Put("zero.mid", Smf(0, 1, 96, {body})));
+    EXPECT_EQ(zero.status, 0) << zero.err;
+    EXPECT_EQ(zero.out, "x\n");
+}
+
+TEST_F(TextCli, LyricsEdgeCases) {
+    struct LyricCase {
+        const char* what;
+        Bytes track;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"no lyrics", Cat({MetaEvent(0, 0x06, "m"), kEnd}), 0, ""},
+        {"only empty lyrics", Cat({LyricEvent(0, ""), LyricEvent(0, ""), kEnd}), 0, ""},
+        {"a final line break makes no empty line",
+         Cat({LyricEvent(0, "Hel"), LyricEvent(0, "lo"), LyricEvent(0, "world\r"), kEnd}), 0, "Helloworld\n"},
+        {"line breaks in a row", Cat({LyricEvent(0, "\ra\r\r\nb\r\r"), kEnd}), 0, "\na\n\nb\n\n"},
+    };
+    for (const LyricCase& c : cases) {
+        CliRun r = RunCli("lyrics " + Put("e.mid", Smf(0, 1, 96, {c.track})));
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+    }
+}
+
+TEST_F(TextCli, LyricsRefusals) {
+    const std::string f = Put("pl.mid", kPolishSong);
+    struct Refusal {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"lyrics", 2, "lyrics takes one file"},
+        {"lyrics " + f + " " + f, 2, "lyrics takes one file"},
+        {"lyrics " + f + " --encoding", 2, "--encoding needs a code page name"},
+        {"lyrics " + f + " --encoding NO-SUCH-PAGE", 2, "unknown encoding NO-SUCH-PAGE"},
+        {"lyrics " + f + " --encoding UTF-8", 2, "UTF-8 is not a single-byte code page"},
+        {"lyrics " + f + " --bogus", 2, "unknown option --bogus"},
+        {"lyrics " + (dir / "none.mid").string(), 1, "no access to the file"},
+        {"lyrics " + Put("broken.mid", {'n', 'o'}), 1, "incompatible file"},
+    };
+    for (const Refusal& c : cases) {
+        CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
 }
