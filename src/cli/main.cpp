@@ -23,6 +23,12 @@ const char* const kUsage =
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
+    "  text-to-lyric FILE...      turn text events into lyrics, \"/\" and \"\\\" into line breaks\n"
+    "  remove-diacritics FILE...  accented letters of text events to plain ones (code page 1250)\n"
+    "  format-lyrics --mode 0|1|2 FILE...  line breaks at the end of a line's last syllable,\n"
+    "                             empty lyrics removed; 1 also lower case, 2 also upper case\n"
+    "  lyrics FILE [--encoding CP]  one song's lyric text in UTF-8, a karaoke line a line;\n"
+    "                             CP: the song's single-byte code page (default CP1250)\n"
     "  batch options: -o FILE (one input) | --out-dir DIR | --in-place [--no-backup]; --verbose\n"
     "\n"
     "options:\n"
@@ -131,6 +137,13 @@ int CmdSave(const Context& ctx) {
 using namespace sonaro;
 using namespace sonaro::cli;
 
+namespace sonaro::cli {
+int CmdTextToLyric(const Context& ctx);
+int CmdRemoveDiacritics(const Context& ctx);
+int CmdFormatLyrics(const Context& ctx);
+int CmdLyrics(const Context& ctx);
+}  // namespace sonaro::cli
+
 int main(int argc, char** argv) {
     Context ctx;
     std::string self = argv[0];
@@ -173,6 +186,10 @@ int main(int argc, char** argv) {
 
     if (command == "dump") return CmdDump(ctx);
     // text commands
+    if (command == "text-to-lyric") return CmdTextToLyric(ctx);
+    if (command == "remove-diacritics") return CmdRemoveDiacritics(ctx);
+    if (command == "format-lyrics") return CmdFormatLyrics(ctx);
+    if (command == "lyrics") return CmdLyrics(ctx);
 
     if (command == "info") return CmdInfo(ctx);
     return Usage("unknown command " + command);

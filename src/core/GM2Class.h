@@ -145,6 +145,15 @@ public:
     void TextToLyric();
     void RemoveDiacritics();
     void FormatLyrics(int mode);
+    // The bytes of every lyric of the song joined in list order without
+    // separators, as the lyric export takes them: a carriage return (13)
+    // inside starts a new line. Empty when the song is not loaded.
+    std::string LyricText() const;
+    // The code page 1250 rules the tools use, one byte at a time: the plain
+    // letter of an accented one (0 when the byte has none), lower and upper case.
+    static uint8_t PlainLetter(uint8_t byte);
+    static uint8_t LowerCase(uint8_t byte);
+    static uint8_t UpperCase(uint8_t byte);
     // --- end of text tools ---
 
     TRemovalFilters RemovalFilters;

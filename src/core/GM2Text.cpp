@@ -1,3 +1,199 @@
+// The text and lyric tools: text events to lyrics, removal of accents, and the
+// formatting of lyric line breaks. Texts stay single bytes of code page 1250.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "GM2Class.h"
 
-namespace sonaro {}  // namespace sonaro
+namespace sonaro {
+
+namespace {
+
+constexpr int32_t kCarriageReturn = 0x0D;
+
+// Accented letters of code page 1250 and the plain letter each becomes.
+constexpr std::array<uint8_t, 256> MakePlainTable() {
+    struct Row {
+        char plain;
+        const char* bytes;
+    };
+    constexpr Row rows[] = {
+        {'A', "\xA5\xC1\xC2\xC3\xC4"},
+        {'a', "\xB9\xE1\xE2\xE3\xE4"},
+        {'B', "\xDF"},
+        {'C', "\xC6\xC7\xC8"},
+        {'c', "\xE6\xE7\xE8"},
+        {'D', "\xCF\xD0"},
+        {'d', "\xEF\xF0"},
+        {'E', "\xC9\xCA\xCB\xCC"},
+        {'e', "\xE9\xEA\xEB\xEC"},
+        {'I', "\xCD\xCE"},
+        {'i', "\xED\xEE"},
+        {'L', "\xA3\xBC\xC5"},
+        {'l', "\xB3\xBE\xE5"},
+        {'N', "\xD1\xD2"},
+        {'n', "\xF1\xF2"},
+        {'O', "\xD3\xD4\xD5\xD6"},
+        {'o', "\xF3\xF4\xF5\xF6"},
+        {'R', "\xC0\xD8"},
+        {'r', "\xE0\xF8"},
+        {'S', "\x8A\x8C\xAA"},
+        {'s', "\x9A\x9C\xBA"},
+        {'T', "\x8D\xDE"},
+        {'t', "\x9D\xFE"},
+        {'U', "\xD9\xDA\xDB\xDC"},
+        {'u', "\xB5\xF9\xFA\xFB\xFC"},
+        {'Y', "\xDD"},
+        {'y', "\xFD"},
+        {'Z', "\x8E\x8F\xAF"},
+        {'z', "\x9E\x9F\xBF"},
+    };
+    std::array<uint8_t, 256> t{};
+    for (const Row& r : rows)
+        for (const char* p = r.bytes; *p; ++p) t[static_cast<uint8_t>(*p)] = static_cast<uint8_t>(r.plain);
+    return t;
+}
+
+// Upper and lower case pairs of code page 1250: the ASCII letters, the
+// letters of 8A..BF that are not in Latin-1's places, and C0..DE with E0..FE
+// (apart from the multiplication and division signs). Sharp s and the micro
+// sign have no single-byte partner and keep their byte.
+struct CaseTables {
+    std::array<uint8_t, 256> lower{}, upper{};
+};
+
+constexpr CaseTables MakeCaseTables() {
+    CaseTables c;
+    for (int b = 0; b < 256; ++b) c.lower[b] = c.upper[b] = static_cast<uint8_t>(b);
+    auto pair = [&c](int up, int low) {
+        c.lower[up] = static_cast<uint8_t>(low);
+        c.upper[low] = static_cast<uint8_t>(up);
+    };
+    for (int b = 'A'; b <= 'Z'; ++b) pair(b, b + 32);
+    constexpr int pairs[][2] = {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E}, {0x8F, 0x9F},
+                                {0xA3, 0xB3}, {0xA5, 0xB9}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xBC, 0xBE}};
+    for (const auto& p : pairs) pair(p[0], p[1]);
+    for (int b = 0xC0; b <= 0xDE; ++b)
+        if (b != 0xD7) pair(b, b + 32);
+    return c;
+}
+
+constexpr std::array<uint8_t, 256> kPlain = MakePlainTable();
+constexpr CaseTables kCase = MakeCaseTables();
+
+// The data length of a meta record, limited to the elements it really holds.
+std::size_t MetaLength(const TEventTab& e) {
+    if (e.size() < 3 || e[2] <= 0) return 0;
+    return std::min<std::size_t>(static_cast<std::size_t>(e[2]), e.size() - 3);
+}
+
+int32_t AddDelta(int64_t a, int64_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+uint8_t TGMidi2::PlainLetter(uint8_t byte) {
+    return kPlain[byte];
+}
+uint8_t TGMidi2::LowerCase(uint8_t byte) {
+    return kCase.lower[byte];
+}
+uint8_t TGMidi2::UpperCase(uint8_t byte) {
+    return kCase.upper[byte];
+}
+
+void TGMidi2::TextToLyric() {
+    if (!Loaded) return;
+    for (std::size_t i = 0; i + 1 < Events.size(); ++i) {
+        TEventTab& e = Events[i];
+        if (e.Code() != kMetaText) continue;
+        e[1] = kMetaLyric;
+        int32_t* d = e.data() + 3;
+        for (std::size_t k = 0, n = MetaLength(e); k < n; ++k)
+            if (d[k] == '/' || d[k] == '\\') d[k] = kCarriageReturn;
+    }
+    AddLog(Message(kMsgTextToLyric));
+}
+
+void TGMidi2::RemoveDiacritics() {
+    if (!Loaded) return;
+    for (std::size_t i = 0; i + 1 < Events.size(); ++i) {
+        TEventTab& e = Events[i];
+        if (e.Code() < kMetaText || e.Code() > 0xFF07) continue;
+        int32_t* d = e.data() + 3;
+        for (std::size_t k = 0, n = MetaLength(e); k < n; ++k) {
+            if (d[k] < 0x80 || d[k] > 0xFF) continue;
+            const uint8_t plain = kPlain[static_cast<std::size_t>(d[k])];
+            if (plain) d[k] = plain;
+        }
+    }
+    AddLog(Message(kMsgDiacriticsRemoved));
+}
+
+void TGMidi2::FormatLyrics(int mode) {
+    if (!Loaded) return;
+    const std::array<uint8_t, 256>* caseTable = mode == 1 ? &kCase.lower : mode == 2 ? &kCase.upper : nullptr;
+    const std::size_t n = Events.size();
+    if (n > 0) {
+        // One compacting pass: kept records slide down over the deleted
+        // lyrics, and a deleted record's delta goes to the next one kept, as
+        // deleting them one by one would leave it (an End of Track behind a
+        // deleted record ends the song at the tick of the record before).
+        std::size_t w = 0;
+        std::size_t previous = SIZE_MAX;  // the last kept lyric, at its new place
+        int32_t carry = 0;
+        bool afterDeleted = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            TEventTab& e = Events[i];
+            if (i + 1 < n && e.Code() == kMetaLyric) {
+                const std::size_t len = MetaLength(e);
+                int32_t* d = e.data() + 3;
+                std::size_t lead = 0;
+                for (std::size_t k = 0; k < len; ++k) {
+                    if (d[k] == 0x0A || d[k] == '/') d[k] = kCarriageReturn;
+                    if (lead == k && d[k] == kCarriageReturn) ++lead;
+                }
+                if (lead > 0 && previous != SIZE_MAX) {
+                    TEventTab& p = Events[previous];
+                    p[2] += static_cast<int32_t>(lead);
+                    p.resize(p.size() + lead, kCarriageReturn);
+                }
+                if (lead == len) {
+                    carry = AddDelta(carry, e[0]);
+                    afterDeleted = true;
+                    continue;
+                }
+                if (lead > 0) std::memmove(d, d + lead, (len - lead) * sizeof(int32_t));
+                e[2] = static_cast<int32_t>(len - lead);
+                e.resize(3 + len - lead);
+                if (caseTable)
+                    for (std::size_t k = 0; k < len - lead; ++k)
+                        if (d[k] >= 65 && d[k] <= 255) d[k] = (*caseTable)[static_cast<std::size_t>(d[k])];
+                previous = w;
+            }
+            if (afterDeleted) {
+                e[0] = e.Code() == kEndOfTrack ? 0 : AddDelta(e[0], carry);
+                carry = 0;
+                afterDeleted = false;
+            }
+            if (w != i) Events[w] = std::move(e);
+            ++w;
+        }
+        Events.resize(w);
+    }
+    AddLog(Message(kMsgLyricsFormatted));
+}
+
+std::string TGMidi2::LyricText() const {
+    std::string text;
+    if (!Loaded) return text;
+    for (const TEventTab& e : Events) {
+        if (e.Code() != kMetaLyric) continue;
+        for (std::size_t k = 0, len = MetaLength(e); k < len; ++k) text += static_cast<char>(e[3 + k] & 0xFF);
+    }
+    return text;
+}
+
+}  // namespace sonaro
