@@ -23,6 +23,8 @@ const char* const kUsage =
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
+    "  revoice FILE...            Super Revoice: voices, volume and effect sends for the instrument\n"
+    "      --prepare full|banks|none  what runs first (default full); --settings FILE  revoice.ini or .srv\n"
     "  batch options: -o FILE (one input) | --out-dir DIR | --in-place [--no-backup]; --verbose\n"
     "\n"
     "options:\n"
@@ -131,6 +133,10 @@ int CmdSave(const Context& ctx) {
 using namespace sonaro;
 using namespace sonaro::cli;
 
+namespace sonaro::cli {
+int CmdRevoice(const Context& ctx);
+}  // namespace sonaro::cli
+
 int main(int argc, char** argv) {
     Context ctx;
     std::string self = argv[0];
@@ -170,6 +176,7 @@ int main(int argc, char** argv) {
 
     if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
     // revoice commands
+    if (command == "revoice") return CmdRevoice(ctx);
 
     if (command == "dump") return CmdDump(ctx);
     // text commands
