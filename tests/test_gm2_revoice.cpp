@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "SmfBytes.h"
 
@@ -448,6 +449,75 @@ TEST(RevoiceRun, AbsentOrMalformedSettingsTakeTheDefaults) {
     auto song = SongOf(in);
     song->SuperRevoice(IniFile((fs::temp_directory_path() / "sonaro-no-such-revoice.ini").string()));
     EXPECT_EQ(Rows(song->Events), Rows(Marked(out)));
+}
+
+TEST(RevoiceRun, RandomSongsChangeOnlyVoicesVolumesAndSends) {
+    std::mt19937 rng(4242);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    const std::vector<std::string> pieces = {
+        "[STOPIEN1]\n000000=0A79081A\n000001=FB790001\n000002=00800002\n",
+        "[STOPIEN2]\n000000=9C790100\n000001=64790101\n",
+        "[DRUM]\n000000=00780008\n000008=00780010\n",
+        "[GLOBAL]\nVOLUME=7F\nREVERB=2850\nCHORUS=0000\nBASCHO=FF\n",
+        "[GLOBAL]\nVOLUME=01\nREVERB=3010\nCHORUS=7F7F\n",
+    };
+    int changedSongs = 0, voiceLines = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (const std::string& p : pieces)
+            if (pick(2)) text += p;
+        Recs in;
+        const int n = 1 + pick(60);
+        for (int k = 0; k < n; ++k) {
+            const int ch = pick(4) == 0 ? 9 : pick(16), d = pick(3) ? 0 : pick(50);
+            static const int kControllers[] = {0, 32, 7, 91, 93, 11};
+            switch (pick(5)) {
+                case 0:
+                    in.push_back(Cc(d, kControllers[pick(6)], pick(3) ? pick(3) * 60 : pick(128), ch));
+                    break;
+                case 1: {  // mostly a whole voice selection, in GM banks or the drum banks
+                    static const int kBanks[] = {0, 0, 121, 120, 127, 8};
+                    if (pick(4)) in.push_back(Cc(d, 0, kBanks[pick(6)], ch));
+                    if (pick(4)) in.push_back(Cc(0, 32, pick(4) ? 0 : 1, ch));
+                    in.push_back(Pc(0, pick(3) ? pick(3) : pick(128), ch));
+                    break;
+                }
+                case 2:
+                    in.push_back(Off(d, 20 + pick(30), ch));
+                    break;
+                case 3:
+                    in.push_back(TextEvent(d, "t"));
+                    break;
+                default:
+                    in.push_back(On(d, 20 + pick(30), ch, 1 + pick(127)));
+                    break;
+            }
+        }
+        in.push_back(Eot(pick(20)));
+        auto song = SongOf(in);
+        song->SuperRevoice(Settings(text));
+        const std::string what = "round " + std::to_string(round);
+        ExpectValidList(song->Events, what);
+        ASSERT_EQ(song->Events.size(), in.size() + 1) << what;
+        for (std::size_t i = 0; i + 1 < in.size(); ++i) {
+            const TEventTab &a = in[i], &b = song->Events[i];
+            ASSERT_EQ(a.size(), b.size()) << what;
+            EXPECT_EQ(a[0], b[0]) << what;
+            EXPECT_EQ(a[1], b[1]) << what;
+            const bool mayChange =
+                (a[1] & 0xF0) == 0xC0 ||
+                ((a[1] & 0xF0) == 0xB0 && (a[2] == 0 || a[2] == 32 || a[2] == 7 || a[2] == 91 || a[2] == 93));
+            if (!mayChange) {
+                EXPECT_EQ(Rows({a}), Rows({b})) << what << " record " << i;
+            }
+        }
+        EXPECT_TRUE(song->HasRevoiceMarker()) << what;
+        changedSongs += Rows(song->Events) != Rows(Marked(in));
+        for (const std::string& line : song->Log) voiceLines += line.rfind("changed voice", 0) == 0;
+    }
+    // The songs reach the stages: many change, some with logged voice changes.
+    EXPECT_GT(changedSongs, 100);
+    EXPECT_GT(voiceLines, 10);
 }
 
 TEST(RevoiceRun, RealSongsWithTheShippedSettings) {
