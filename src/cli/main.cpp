@@ -23,6 +23,8 @@ const char* const kUsage =
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
+    "  revoice FILE...            Super Revoice: voices, volume and effect sends for the instrument\n"
+    "      --prepare full|banks|none  what runs first (default full); --settings FILE  revoice.ini or .srv\n"
     "  text-to-lyric FILE...      turn text events into lyrics, \"/\" and \"\\\" into line breaks\n"
     "  remove-diacritics FILE...  accented letters of text events to plain ones (code page 1250)\n"
     "  format-lyrics --mode 0|1|2 FILE...  line breaks at the end of a line's last syllable,\n"
@@ -138,6 +140,7 @@ using namespace sonaro;
 using namespace sonaro::cli;
 
 namespace sonaro::cli {
+int CmdRevoice(const Context& ctx);
 int CmdTextToLyric(const Context& ctx);
 int CmdRemoveDiacritics(const Context& ctx);
 int CmdFormatLyrics(const Context& ctx);
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
 
     if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
     // revoice commands
+    if (command == "revoice") return CmdRevoice(ctx);
 
     if (command == "dump") return CmdDump(ctx);
     // text commands

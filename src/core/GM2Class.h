@@ -136,6 +136,51 @@ public:
     // Operations of the other tool families follow, each in its own block.
 
     // --- Super Revoice ---
+    // Super Revoice adapts a GM song to the instrument with the settings of
+    // "revoice.ini" (or an exported .srv file): absent or malformed entries take
+    // their defaults, so the run never fails on them.
+
+    // The part a channel plays, as measured.
+    enum class TRevoiceClass : uint8_t { Melodic, Drums, Bass };
+    // Which settings section replaces a channel's voices: STOPIEN1, STOPIEN2, DRUM or none.
+    enum class TRevoiceLevel : uint8_t { Level1, Level2, DrumKit, None };
+    // A channel's voice change while the voices are remapped. Voices are
+    // MSB * 65536 + LSB * 256 + program.
+    struct TRevoiceChannel {
+        int32_t oldVoice = 0xFFFFFF;
+        int32_t newVoice = 0xFFFFFF;
+        // The bank selects since the channel's last program change; -1 = none.
+        int cc0Index = -1;
+        int cc32Index = -1;
+        TRevoiceLevel level = TRevoiceLevel::Level1;
+        float volumeFactor = 1.0f;
+    };
+    // What MeasureSong finds, read by the later stages.
+    struct TRevoiceState {
+        std::array<TRevoiceClass, 16> channelClass{};
+        // The bank selects seen and the first program; program 255 = none yet.
+        std::array<int32_t, 16> channelVoice{};
+        std::array<int32_t, 16> meanVelocity{};
+        int32_t meanVolume = 0;
+        // Controller 91 and 93 values of the melodic channels.
+        int reverbMin = 127, reverbMax = 0;
+        int chorusMin = 127, chorusMax = 0;
+        int bassChannel = -1;  // -1: none
+        std::array<TRevoiceChannel, 16> channels{};
+    };
+
+    // The text event that ends a revoiced song.
+    static std::string RevoiceMarkerText();
+    // True when the record before the End of Track is a text event of the marker's length.
+    bool HasRevoiceMarker() const;
+
+    void SuperRevoice(const IniFile& settings);
+    void MeasureSong(TRevoiceState& state);
+    void ScaleVolume(const IniFile& settings, const TRevoiceState& state);
+    void ScaleReverb(const IniFile& settings, const TRevoiceState& state);
+    void ScaleChorus(const IniFile& settings, const TRevoiceState& state);
+    void SetDrumBassEffects(const IniFile& settings, const TRevoiceState& state);
+    void RemapVoices(const IniFile& settings, TRevoiceState& state);
     // --- end of Super Revoice ---
 
     // The text tools change bytes of existing records only (FormatLyrics also

@@ -48,7 +48,10 @@ void TRdzen::LoadMessageBlock(int languageBase, int firstId, int lastId) {
     }
 }
 
-void TRdzen::ApplyLanguage(int languageBase) { LoadMessageBlock(languageBase, 100, 129); }
+void TRdzen::ApplyLanguage(int languageBase) {
+    LanguageBase = languageBase;
+    LoadMessageBlock(languageBase, 100, 129);
+}
 
 std::string TRdzen::Message(int pos, const std::vector<MessageArg>& args) const {
     if (pos < 0 || static_cast<std::size_t>(pos) >= FileMessages.size()) return {};

@@ -120,6 +120,8 @@ public:
     std::vector<std::string> FileMessages;
     std::string FileName;
     std::string ProgramFolder;
+    // The language of the last ApplyLanguage, for texts outside FileMessages.
+    int LanguageBase = 2000;
     std::vector<TEventTab> Events;
 
     // FileMessages[pos] filled with the arguments; "" for a position outside the table.
