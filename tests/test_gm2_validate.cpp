@@ -3,14 +3,16 @@
 // songs, and the whole run on real songs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <random>
-#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 
 #include "LiteralValidate.h"
 #include "SmfBytes.h"
@@ -112,7 +114,6 @@ std::unique_ptr<TGMidi2> SongIn(const Folder& folder, const RowList& rows, uint1
 // The log lines after the one a fresh song starts with.
 std::vector<std::string> Lines(const TGMidi2& s) { return {s.Log.begin() + 1, s.Log.end()}; }
 
-const std::string kNotesDone = "were removed %d unnecessary notes";
 std::string Removed(int n) { return "were removed " + std::to_string(n) + " unnecessary notes"; }
 const std::string kNoNoteOff = "for the removed note wasn't found NoteOff event";
 const std::string kControllersDone = "were removed redundant controllers";
@@ -751,6 +752,13 @@ TEST(ValidationRun, ActionsInOrderBetweenBeginAndEnd) {
                                         "GateTime correction was done - Gate Time MAX: 0 notes, Gate Time MIN: 0 notes, "
                                         "redundant NoteOff were removed: 0 notes",
                                         kDone}));
+    // Volume went into the set-up block, the bank became GM2's, the duplicate
+    // strike went and the one left carries the louder velocity.
+    EXPECT_EQ(Rows(song->Events),
+              Cat({{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(), Sx(10, kGm2On)},
+                   {Cc(240, 0, 0, 121), Cc(1, 0, 32, 0), Pc(1, 0, 0)},
+                   Important(1, 0),
+                   {On(1920 - 261, 0, 60, 100), Off(100, 0, 60), End(0)}}));
     // A style file skips the three actions that would tear its sections apart;
     // unticked actions do not run.
     auto style = SongIn(folder, in);
@@ -794,6 +802,20 @@ TEST(ValidationRun, LinesInTheSongsLanguage) {
                                                       LoadText(kPolish + 959)}));
     EXPECT_NE(LoadText(kPolish + 972), kBegin);
 }
+
+namespace {
+// One End of Track, last; no negative delta.
+void ExpectInvariantsOfList(const TGMidi2& s, const std::string& name) {
+    ASSERT_FALSE(s.Events.empty()) << name;
+    EXPECT_EQ(s.Events.back().Code(), kEndOfTrack) << name;
+    for (std::size_t i = 0; i < s.Events.size(); ++i) {
+        ASSERT_GE(s.Events[i][0], 0) << name << " record " << i;
+        if (i + 1 < s.Events.size()) {
+            ASSERT_NE(s.Events[i].Code(), kEndOfTrack) << name << " record " << i;
+        }
+    }
+}
+}  // namespace
 
 // --- fast against literal ---
 
@@ -937,6 +959,32 @@ TEST(ValidationRandom, EachActionAsOneRecordAtATime) {
 TEST(ValidationRandom, TheWholeRun) {
     CompareOnRandomSongs("run", [](TGMidi2& s) { s.RunValidation(Options{}); },
                          [](TGMidi2& s) { LiteralRunValidation(s, Options{}); }, 300);
+}
+
+// Records no reader makes (short ones, data bytes up to 255, odd lengths):
+// the run neither crashes nor breaks the list.
+TEST(ValidationRandom, OddRecordsDoNotBreakTheRun) {
+    Folder folder(Dictionary({{7, "FF"}, {0, "FF"}, {126, "00"}}, {{"0121", "47"}}));
+    std::mt19937 rng(4242);
+    static const int32_t kCodes[] = {0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0xF7, 0xFF00, 0xFF02, 0xFF03,
+                                     0xFF06, 0xFF51, 0xFF58, 0xFF59, 0xFF7F, 0xFF21};
+    for (int round = 0; round < 200; ++round) {
+        RowList rows;
+        const int count = 1 + static_cast<int>(rng() % 40);
+        for (int k = 0; k < count; ++k) {
+            int32_t code = kCodes[rng() % (sizeof kCodes / sizeof kCodes[0])];
+            if (code < 0xF0) code += static_cast<int32_t>(rng() % 16);
+            Row r{static_cast<int32_t>(rng() % 3 == 0 ? rng() % 2000 : 0), code};
+            for (int n = static_cast<int>(rng() % 6); n > 0; --n) r.push_back(static_cast<int32_t>(rng() % 256));
+            rows.push_back(r);
+        }
+        rows.push_back(End(static_cast<int>(rng() % 100)));
+        auto song = SongIn(folder, rows, rng() % 5 == 0 ? 1 : 480);
+        song->ResetMessage = std::vector<int32_t>{5, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+        song->RunValidation(Options{});
+        ExpectInvariantsOfList(*song, "round " + std::to_string(round));
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(ValidationRandom, MeterAtAgainstTheWalkFromTheStart) {
