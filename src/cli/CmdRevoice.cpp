@@ -7,36 +7,23 @@
 #include "FileIO.h"
 #include "RevoicePath.h"
 
-namespace sonaro {
-
-// Stand-in that lets the command link while the bank change is not built yet:
-// it changes nothing. The real definition takes precedence when it is linked.
-[[gnu::weak]] int TGMidi2::BanksToGm2() {
-    return 0;
-}
-
-}  // namespace sonaro
-
 namespace sonaro::cli {
 
 namespace {
 
 enum PrepareMode : int { kPrepareFull = 0, kPrepareBanks = 1, kPrepareNone = 2 };
 
-// What runs before Super Revoice. Full: the steps of the validation run from
-// the bank change on, in its order (bank change, duplicate notes, gate times).
-void PrepareForRevoice(TGMidi2& song, int mode) {
+// What runs before Super Revoice: the whole validation, only the bank change,
+// or nothing. False when the validation stopped (its line is in the log).
+bool PrepareForRevoice(TGMidi2& song, int mode) {
     switch (mode) {
         case kPrepareFull:
-            song.BanksToGm2();
-            song.RemoveDuplicateNotes();
-            song.CorrectGateTimes();
-            break;
+            return song.RunValidation(TGMidi2::TValidationOptions{});
         case kPrepareBanks:
             song.BanksToGm2();
-            break;
+            return true;
         default:
-            break;
+            return true;
     }
 }
 
@@ -73,7 +60,10 @@ int CmdRevoice(const Context& ctx) {
     const IniFile settings(path);
 
     return RunBatch(ctx, options, [&](TGMidi2& song, std::string& reason) {
-        PrepareForRevoice(song, mode);
+        if (!PrepareForRevoice(song, mode)) {
+            reason = song.Log.back();
+            return false;
+        }
         song.SuperRevoice(settings);
         // A preparation step clears Loaded when its bookkeeping fails: the song is then not written.
         if (!song.Loaded) reason = song.Log.back();

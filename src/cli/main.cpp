@@ -23,6 +23,10 @@ const char* const kUsage =
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
+    "  validate FILE...           prepare songs for the instrument (Validation SMF, actions 1..9:\n"
+    "                             1 soft notes, 2 unneeded events, 3 NRPN to CC, 4 CC7 to CC11,\n"
+    "                             5 repeated states, 6 set-up block, 7 GM2 banks, 8 duplicate notes,\n"
+    "                             9 gate times); --skip N,... | --only N,...; --instrument FILE.idl\n"
     "  revoice FILE...            Super Revoice: voices, volume and effect sends for the instrument\n"
     "      --prepare full|banks|none  what runs first (default full); --settings FILE  revoice.ini or .srv\n"
     "  text-to-lyric FILE...      turn text events into lyrics, \"/\" and \"\\\" into line breaks\n"
@@ -140,6 +144,7 @@ using namespace sonaro;
 using namespace sonaro::cli;
 
 namespace sonaro::cli {
+int CmdValidate(const Context& ctx);
 int CmdRevoice(const Context& ctx);
 int CmdTextToLyric(const Context& ctx);
 int CmdRemoveDiacritics(const Context& ctx);
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
     if (command == "save") return CmdSave(ctx);
     if (command == "fix-gate-times") return CmdFixGateTimes(ctx);
     // validation commands
+    if (command == "validate") return CmdValidate(ctx);
 
     if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
     // revoice commands

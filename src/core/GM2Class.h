@@ -131,6 +131,37 @@ public:
     int BanksToGm2();
     int MeterAt(int index) const;
     bool HasSectionMarkers() const;
+
+    // The nine actions of a run, named as they are stored in the settings; all
+    // on by default.
+    struct TValidationOptions {
+        bool bUsZbeNut = true;   // 1 remove unnecessary notes
+        bool bUsZbeCtrl = true;  // 2 remove unnecessary controllers (not for a style file)
+        bool bNRPNtoCC = true;   // 3 change NRPN to CC
+        bool bVolToExp = true;   // 4 change CC7 to CC11
+        bool bUsZduCtrl = true;  // 5 remove duplicate controllers (not for a style file)
+        bool bUklMelWst = true;  // 6 arrangement of initial controllers (not for a style file)
+        bool bBankToGM2 = true;  // 7 change other banks to GM2 banks
+        bool bUsunDuble = true;  // 8 remove duplicate notes
+        bool bKorektaGT = true;  // 9 gate time correction
+    };
+    // "Validation SMF": the chosen actions in their fixed order between the
+    // begin and end lines of the log. Does nothing on a song that is not
+    // loaded. Returns false when an action stopped the run (a dictionary value
+    // that is not hexadecimal, or a clean-up tool that found the list
+    // inconsistent); the end line is then not written.
+    bool RunValidation(const TValidationOptions& options);
+    // Set by an action that stopped on a dictionary value that is not
+    // hexadecimal; that action leaves the song as it found it.
+    bool ValidationStopped = false;
+
+private:
+    bool ValidationUsable() const;
+    void StopOnDictionary(const std::string& section, const std::string& key);
+    // ArrangeInitialControllers without the dictionary check.
+    void ArrangeCollected(TVDM& vdm, TRPNy& rpn, TSysEx& sysex);
+
+public:
     // --- end of SMF validation ---
 
     // Operations of the other tool families follow, each in its own block.
