@@ -7,33 +7,13 @@
 #include <iterator>
 #include <sys/wait.h>
 
+#include "CliRun.h"
 #include "SmfBytes.h"
 
 using namespace sonaro::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-CliRun RunCli(const std::string& args) {
-    fs::path base = fs::temp_directory_path() / ("sonaro-cli-" + std::to_string(getpid()));
-    std::string cmd = std::string("LANG=C ") + SONARO_CLI_PATH + " " + args + " >" + base.string() + ".out 2>" +
-                      base.string() + ".err";
-    int rc = std::system(cmd.c_str());
-    CliRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(base.string() + ".out"), Slurp(base.string() + ".err")};
-    fs::remove(base.string() + ".out");
-    fs::remove(base.string() + ".err");
-    return r;
-}
 
 class Cli : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "CliRun.h"
 #include "SmfBytes.h"
 
 using namespace sonaro;
@@ -559,27 +560,6 @@ TEST(RevoiceRun, RealSongsWithTheShippedSettings) {
 }
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-CliRun RunCli(const std::string& args) {
-    fs::path base = fs::temp_directory_path() / ("sonaro-revoice-cli-" + std::to_string(getpid()));
-    std::string cmd = std::string("LANG=C ") + SONARO_CLI_PATH + " " + args + " >" + base.string() + ".out 2>" +
-                      base.string() + ".err";
-    int rc = std::system(cmd.c_str());
-    CliRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(base.string() + ".out"), Slurp(base.string() + ".err")};
-    fs::remove(base.string() + ".out");
-    fs::remove(base.string() + ".err");
-    return r;
-}
 
 class RevoiceCli : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LiteralText.h"
+#include "CliRun.h"
 #include "SmfBytes.h"
 
 using namespace sonaro;
@@ -414,27 +415,6 @@ TEST(TextRealSongs, ConvertFormatSaveAndLoadBack) {
 // --- sonaro-cli ---
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-CliRun RunCli(const std::string& args) {
-    const std::string base = (fs::temp_directory_path() / ("sonaro-textcli-" + std::to_string(getpid()))).string();
-    const std::string cmd =
-        std::string("LANG=C ") + SONARO_CLI_PATH + " " + args + " >" + base + ".out 2>" + base + ".err";
-    const int rc = std::system(cmd.c_str());
-    CliRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(base + ".out"), Slurp(base + ".err")};
-    fs::remove(base + ".out");
-    fs::remove(base + ".err");
-    return r;
-}
 
 // A meta event of a track body.
 Bytes MetaEvent(uint32_t delta, uint8_t type, const std::string& data) {

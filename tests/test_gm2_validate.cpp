@@ -15,6 +15,7 @@
 #include <random>
 
 #include "LiteralValidate.h"
+#include "CliRun.h"
 #include "SmfBytes.h"
 #include "VoiceMap.h"
 
@@ -1156,26 +1157,6 @@ TEST(ValidationRealSongs, ActionsThatSettleInOnePass) {
 // --- sonaro-cli validate ---
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-CliRun RunCli(const std::string& args, const std::string& program = SONARO_CLI_PATH) {
-    const fs::path base = fs::temp_directory_path() / ("sonaro-validate-cli-" + std::to_string(getpid()));
-    const std::string cmd = "LANG=C " + program + " " + args + " >" + base.string() + ".out 2>" + base.string() + ".err";
-    const int rc = std::system(cmd.c_str());
-    CliRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(base.string() + ".out"), Slurp(base.string() + ".err")};
-    fs::remove(base.string() + ".out");
-    fs::remove(base.string() + ".err");
-    return r;
-}
 
 void Put(const fs::path& p, const Bytes& b) {
     fs::create_directories(p.parent_path());
