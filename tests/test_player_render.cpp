@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <csignal>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "SmfBytes.h"
 #include "SynthSink.h"
@@ -207,4 +210,42 @@ TEST_F(SynthCli, PlayThroughTheSynthShowsPositionAndLyrics) {
                 noFont.err.find("the MIDI output could not be opened: no General MIDI SoundFont") !=
                     std::string::npos)
         << noFont.err;
+}
+
+TEST_F(SynthCli, CtrlCStopsPlayingCleanly) {
+    // A note held for ten seconds.
+    std::string song = Put("long.mid", Smf(0, 1, 480, {Cat({{0x00, 0x90, 60, 100}, Vlq(9600), {0x90, 60, 0}, kEnd})}));
+    fs::path wav = dir / "c.wav", out = dir / "c.out";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string o = out.string();
+        std::freopen(o.c_str(), "w", stdout);
+        setenv("JACK_DEFAULT_SERVER", "sonaro-none", 1);
+        execl(SONARO_CLI_PATH, "sonaro-cli", "play", song.c_str(), "--wav", wav.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Wait for the second beat to show, then interrupt.
+    for (int i = 0; i < 300 && Slurp(out).find("001-02") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(Slurp(out).find("001-02"), std::string::npos);
+    kill(pid, SIGINT);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 250 && done == 0; ++i) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "play did not stop on Ctrl+C";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    // The recording was closed properly: a sounding note, cut long before its end.
+    Wav w = ReadWav(wav);
+    EXPECT_GT(w.Seconds(), 0.3);
+    EXPECT_LT(w.Seconds(), 8.0);
+    EXPECT_GT(w.Rms(0.1, 0.3), 100.0);
 }

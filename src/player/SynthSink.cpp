@@ -125,8 +125,10 @@ std::unique_ptr<TSynthSink> TSynthSink::Open(const TSynthOptions& o, std::string
     } else {
         drivers = {"pulseaudio", "alsa", "jack", "oss"};
     }
+#ifndef _WIN32
     // A JACK server is used when one runs, never started for us.
     setenv("JACK_NO_START_SERVER", "1", 1);
+#endif
     fluid_settings_setint(m.settings, "audio.jack.autoconnect", 1);
     std::string tried;
     for (const std::string& d : drivers) {
