@@ -135,7 +135,7 @@ TEST_F(SynthCli, RenderGivesTheSongsLengthAndItsNotes) {
     EXPECT_GE(w.Seconds(), 2.0);
     EXPECT_LT(w.Seconds(), 2.01);
     EXPECT_LT(w.Rms(0.0, 0.49), 1.0);    // nothing before the note
-    EXPECT_GT(w.Rms(0.55, 1.45), 500.0);  // the note
+    EXPECT_GT(w.Rms(0.55, 1.45), 100.0);  // the note
     // It is an A4: 440 Hz stands above its neighbours a semitone away.
     const double a4 = w.Power(440, 0.6, 1.4);
     EXPECT_GT(a4, 10 * w.Power(415.3, 0.6, 1.4));

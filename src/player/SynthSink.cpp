@@ -99,7 +99,7 @@ std::unique_ptr<TSynthSink> TSynthSink::Open(const TSynthOptions& o, std::string
         return nullptr;
     }
     fluid_settings_setnum(m.settings, "synth.sample-rate", o.SampleRate);
-    fluid_settings_setnum(m.settings, "synth.gain", 0.4);
+    fluid_settings_setnum(m.settings, "synth.gain", 0.2);  // dense arrangements stay clear of clipping
     // Rendering may load each sample when a voice first needs it; playing may
     // not, or a program change would read the disk on the timer thread.
     if (o.Audio == "none") fluid_settings_setint(m.settings, "synth.dynamic-sample-loading", 1);
