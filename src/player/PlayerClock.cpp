@@ -1,5 +1,6 @@
 #include "PlayerClock.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <system_error>
@@ -48,7 +49,7 @@ int TSteadyClock::StartTimer(double periodMs, TTimerCallback tick) {
     if (!(periodMs > 0) || !tick) return 0;
     std::lock_guard<std::mutex> lock(mu_);
     if (id_ != 0) return 0;
-    stop_ = false;
+    stop_.store(false);
     try {
         thread_ = std::thread(&TSteadyClock::Run, this, periodMs, std::move(tick));
     } catch (const std::system_error&) {
@@ -64,7 +65,7 @@ bool TSteadyClock::KillTimer(int id) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         if (id == 0 || id != id_ || thread_.get_id() == std::this_thread::get_id()) return false;
-        stop_ = true;
+        stop_.store(true, std::memory_order_release);
         t = std::move(thread_);
         id_ = 0;
     }
@@ -78,8 +79,28 @@ TSteadyClock::TTimerStats TSteadyClock::LastRunStats() const {
     return stats_;
 }
 
-// Sleeps to absolute deadlines on a fixed grid from the start, so late wakes
-// never add up; the callback may ask for an earlier wake between two periods.
+// The wake-ups are most of what the timer costs. On Linux a plain sleep to an
+// absolute time is the cheapest; Kill then waits for the current sleep to end,
+// at most one period.
+bool TSteadyClock::SleepUntil(Clock::time_point t) {
+#ifdef __linux__
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+    return stop_.load(std::memory_order_acquire);
+#else
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_until(lock, t, [this] { return stop_.load(); });
+#endif
+}
+
+// Sleeps to absolute deadlines: the next period counts from the deadline of
+// this tick, not from when the thread woke, so late wakes never add up. The
+// callback may ask for an earlier tick (an event falling due); the period then
+// starts again from it, so the ticks are never more than a period apart.
 void TSteadyClock::Run(double periodMs, TTimerCallback tick) {
 #ifdef __linux__
     // The default slack of 50 microseconds would be most of the lateness.
@@ -95,26 +116,24 @@ void TSteadyClock::Run(double periodMs, TTimerCallback tick) {
     const double cpu0 = ThreadCpuMs();
     const Clock::time_point start = Clock::now();
     const auto period = std::chrono::duration_cast<Clock::duration>(Ms(periodMs));
-    int64_t k = 1;
+    Clock::time_point next = start + period;
     double wish = kNever;
     uint64_t ticks = 0;
-    std::unique_lock<std::mutex> lock(mu_);
-    while (!stop_) {
-        Clock::time_point next = start + period * k;
+    while (!stop_.load(std::memory_order_acquire)) {
         Clock::time_point wake = next;
         // A wish far away or not a number is no wish.
         if (wish < Now() + 60000.0) {
             auto at = epoch_ + std::chrono::duration_cast<Clock::duration>(Ms(wish));
             if (at < wake) wake = at;
         }
-        if (cv_.wait_until(lock, wake, [this] { return stop_; })) break;
-        lock.unlock();
+        if (SleepUntil(wake)) break;
         wish = tick();
         ++ticks;
-        lock.lock();
+        next = wake + period;
         const Clock::time_point now = Clock::now();
-        if (now >= next) k = (now - start) / period + 1;
+        if (next < now) next = now;  // after a stall: one tick now, no burst
     }
+    std::lock_guard<std::mutex> lock(mu_);
     stats_.Ticks = ticks;
     stats_.CpuMs = ThreadCpuMs() - cpu0;
     stats_.WallMs = Ms(Clock::now() - start).count();

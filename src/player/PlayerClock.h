@@ -3,6 +3,7 @@
 // moved by hand, for tests and for rendering faster than real time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,11 +56,13 @@ public:
 
 private:
     void Run(double periodMs, TTimerCallback tick);
+    // Sleeps until `t`; true when the timer was stopped meanwhile.
+    bool SleepUntil(std::chrono::steady_clock::time_point t);
     std::chrono::steady_clock::time_point epoch_;
     mutable std::mutex mu_;
     std::condition_variable cv_;
     std::thread thread_;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
     int id_ = 0;
     int nextId_ = 1;
     TTimerStats stats_;
