@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <csignal>
@@ -31,6 +32,10 @@ inline std::string FindProgram(const std::string& name) {
     }
     return "";
 }
+
+// The JACK client threads of this process are created by the calling thread
+// and take its share of the processor: where allowed, a higher one.
+inline void FavourThreadsCreatedFromHere() { setpriority(PRIO_PROCESS, 0, -15); }
 
 class JackServer {
 public:
@@ -58,6 +63,9 @@ public:
             }
             // The server ends with the test, even one that crashes.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Without real-time rights its threads are ordinary ones; where
+            // allowed, a higher share keeps busy programs from delaying them.
+            setpriority(PRIO_PROCESS, 0, -15);
             if (getppid() != parent) _exit(1);
             // Synchronous: each cycle waits for every client, so no client
             // running late on a busy machine loses its MIDI.

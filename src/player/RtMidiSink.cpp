@@ -205,18 +205,23 @@ std::string TRtMidiSink::Error() const {
 // since the window began, so the ring holds at most this window and the
 // previous one.
 bool TRtMidiSink::MakeRoom(std::size_t need) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-    for (;;) {
-        if (watch_->Dead()) return Fail("the JACK server has shut down");
+    const auto fits = [&] {
         const uint64_t c = watch_->Cycles();
         if (c >= windowStart_ + 3) {
             previousBytes_ = windowBytes_;
             windowBytes_ = 0;
             windowStart_ = c;
         }
-        if (previousBytes_ + windowBytes_ + need <= kJackLimit) break;
-        if (std::chrono::steady_clock::now() > deadline) return Fail("the JACK server does not take the MIDI data");
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return previousBytes_ + windowBytes_ + need <= kJackLimit;
+    };
+    if (watch_->Dead()) return Fail("the JACK server has shut down");
+    if (!fits()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        do {
+            if (std::chrono::steady_clock::now() > deadline) return Fail("the JACK server does not take the MIDI data");
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (watch_->Dead()) return Fail("the JACK server has shut down");
+        } while (!fits());
     }
     windowBytes_ += need;
     lastWriteCycle_ = watch_->Cycles();
