@@ -142,6 +142,11 @@ TEST_F(SynthCli, RenderGivesTheSongsLengthAndItsNotes) {
     EXPECT_GT(a4, 10 * w.Power(466.2, 0.6, 1.4));
     EXPECT_NE(r.out.find("2.0"), std::string::npos) << r.out;
 
+    // Twice as fast from the first beat on: 0.5 s, then 1.5 s in half the time.
+    CliRun fast = RunCli("render " + song + " " + (dir / "f.wav").string() + " --speed 2");
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    EXPECT_NEAR(ReadWav(dir / "f.wav").Seconds(), 1.25, 0.01);
+
     // Bar 2 starts at 2 s, where only the End of Track is left.
     CliRun late = RunCli("render " + song + " " + (dir / "b.wav").string() + " --bar 2");
     ASSERT_EQ(late.status, 0) << late.err;

@@ -189,7 +189,7 @@ std::string ParsePlayOptions(const Context& ctx, bool withPortAndWav, PlayOption
         if (i + 1 >= a.size()) return k + " needs a value";
         const std::string& v = a[++i];
         if (k == "--bar") {
-            if (!ParseNumber(v, 1, 0xFFFF, o.bar)) return "--bar takes a bar number from 1";
+            if (!ParseNumber(v, 1, 0xFFFF, o.bar)) return "--bar takes a bar number from 1 to 65535";
         } else if (k == "--channel") {
             if (!ParseNumber(v, 1, 16, o.channel)) return "--channel takes 1 to 16";
         } else if (k == "--speed") {
