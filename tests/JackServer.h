@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -84,7 +85,7 @@ public:
             int status;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                why = "jackd ended at once; see " + log_.string();
+                why = "jackd ended at once:\n" + Log();
                 return false;
             }
             if (jack_client_t* c = jack_client_open("sonaro-test-probe", JackNoStartServer, nullptr)) {
@@ -93,9 +94,20 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        why = "jackd did not come up within 10 s";
+        why = "jackd did not come up within 10 s:\n" + Log();
         Kill();
         return false;
+    }
+    // What the server wrote, for the message of a failed start.
+    std::string Log() const {
+        std::string text;
+        if (FILE* f = std::fopen(log_.c_str(), "r")) {
+            char buf[512];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
     }
     // Ends the server. SIGTERM lets it leave the shared registry: it has room
     // for eight servers, and the slot of a killed one with a name never used
