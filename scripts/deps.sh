@@ -19,4 +19,9 @@ sonaro_install_missing() {
 }
 
 # What every build needs.
-SONARO_BUILD_PACKAGES=(g++ cmake ninja-build)
+SONARO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config)
+# What the player needs to build and run: MIDI ports through RtMidi, the
+# built-in synth on FluidSynth with a General MIDI SoundFont.
+SONARO_PLAYER_PACKAGES=(librtmidi-dev libfluidsynth-dev fluid-soundfont-gm)
+# What its tests add: a JACK server to play into.
+SONARO_PLAYER_TEST_PACKAGES=(jackd2)

@@ -20,6 +20,18 @@ const char* const kUsage =
     "  info FILE        print the header values, length and the log of a song\n"
     "  save IN OUT      load IN and save it as a Standard MIDI File OUT\n"
     "\n"
+    "  ports            list the MIDI outputs, one a line (the built-in synth last)\n"
+    "  play FILE        play the song, showing the bar-beat and the lyrics as they pass;\n"
+    "                   Ctrl+C stops it\n"
+    "      --port NAME    the output called NAME exactly (default: the built-in synth)\n"
+    "      --bar N        start at bar N (default 1)\n"
+    "      --channel N    play only the notes of channel N (1-16)\n"
+    "      --speed S      0.5, 1 or 2 (from the first beat on)\n"
+    "      --wav OUT      the built-in synth plays into the WAV file OUT instead of\n"
+    "                     the sound card, in real time\n"
+    "  render FILE OUT  render the song with the built-in synth into the WAV file OUT,\n"
+    "                   faster than real time (takes --bar, --channel, --speed too)\n"
+    "\n"
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
@@ -150,6 +162,9 @@ int CmdTextToLyric(const Context& ctx);
 int CmdRemoveDiacritics(const Context& ctx);
 int CmdFormatLyrics(const Context& ctx);
 int CmdLyrics(const Context& ctx);
+int CmdPorts(const Context& ctx);
+int CmdPlay(const Context& ctx);
+int CmdRender(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -202,5 +217,8 @@ int main(int argc, char** argv) {
     if (command == "lyrics") return CmdLyrics(ctx);
 
     if (command == "info") return CmdInfo(ctx);
+    if (command == "ports") return CmdPorts(ctx);
+    if (command == "play") return CmdPlay(ctx);
+    if (command == "render") return CmdRender(ctx);
     return Usage("unknown command " + command);
 }
