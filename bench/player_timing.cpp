@@ -3,10 +3,17 @@
 // the real clock into a recording output. Reports the lateness of every
 // message against its ideal time and the processor use of the timer thread.
 //
-// usage: sonaro-player-timing [SECONDS] [--no-rt] [--list]
-//   --no-rt  the timer thread does not ask for a real-time priority
-//   --list   every message more than 1 ms late
+// usage: sonaro-player-timing [SECONDS] [--no-rt] [--list] [--control]
+//   --no-rt    the timer thread does not ask for a real-time priority
+//   --list     every message more than 1 ms late
+//   --control  beside the player, a thread that only sleeps 1 ms at a time on
+//              the same clock, at the same priority: how late the machine
+//              itself wakes a thread, the floor under the player's figures
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +32,34 @@ namespace {
 constexpr int kPpqn = 480;
 constexpr int kTempo = 333333;  // 180 bpm
 constexpr int kStep = kPpqn / 8;  // a thirty-second note
+
+// Keeps the time of every message in memory taken and touched beforehand:
+// a page fault in the middle of the run would be counted as the player's.
+class TTimingSink : public TMidiSink {
+public:
+    TTimingSink(const TPlayerClock& clock, std::size_t capacity) : clock_(clock), times_(capacity), first_(capacity) {}
+    bool ShortMessage(uint32_t packed) override { return Add(packed); }
+    bool LongMessage(const uint8_t* data, std::size_t) override { return Add(data[0]); }
+    void Reset() override {}
+    std::string Name() const override { return "timing"; }
+    std::size_t Count() const { return std::min(n_.load(), times_.size()); }
+    double Time(std::size_t i) const { return times_[i]; }
+    uint32_t Message(std::size_t i) const { return first_[i]; }
+
+private:
+    bool Add(uint32_t m) {
+        const std::size_t i = n_.fetch_add(1);
+        if (i < times_.size()) {
+            times_[i] = clock_.Now();
+            first_[i] = m;
+        }
+        return true;
+    }
+    const TPlayerClock& clock_;
+    std::vector<double> times_;
+    std::vector<uint32_t> first_;
+    std::atomic<std::size_t> n_{0};
+};
 
 struct Planned {
     int64_t Tick;
@@ -64,17 +99,19 @@ double Percentile(const std::vector<double>& sorted, double q) {
 
 int main(int argc, char** argv) {
     double seconds = 120;
-    bool realTime = true, list = false;
+    bool realTime = true, list = false, control = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-rt") == 0)
             realTime = false;
         else if (std::strcmp(argv[i], "--list") == 0)
             list = true;
+        else if (std::strcmp(argv[i], "--control") == 0)
+            control = true;
         else
             seconds = std::atof(argv[i]);
     }
     if (!(seconds > 0)) {
-        std::fprintf(stderr, "usage: sonaro-player-timing [SECONDS] [--no-rt] [--list]\n");
+        std::fprintf(stderr, "usage: sonaro-player-timing [SECONDS] [--no-rt] [--list] [--control]\n");
         return 2;
     }
 
@@ -84,10 +121,14 @@ int main(int argc, char** argv) {
     song.Loaded = true;
     int64_t prev = 0;
     std::vector<double> idealMs;  // of every message, in order
+    std::vector<uint32_t> status;  // and its status byte
     for (Planned& p : plan) {
         p.Event[0] = static_cast<int32_t>(p.Tick - prev);
         prev = p.Tick;
-        if (p.Event.Code() < kMetaBase) idealMs.push_back(static_cast<double>(p.Tick) * kTempo / kPpqn / 1000.0);
+        if (p.Event.Code() < kMetaBase) {
+            idealMs.push_back(static_cast<double>(p.Tick) * kTempo / kPpqn / 1000.0);
+            status.push_back(static_cast<uint32_t>(p.Event.Code()));
+        }
         song.Events.push_back(std::move(p.Event));
     }
     song.Events.push_back({0, kEndOfTrack, 0});
@@ -96,10 +137,34 @@ int main(int argc, char** argv) {
     clock.RealTime = realTime;
     TMessageQueue queue;
     TPlayerHiden player(song, clock, queue);
-    auto rec = std::make_unique<TRecordingSink>(&clock);
-    TRecordingSink& sink = *rec;
-    sink.Reserve(idealMs.size() + 100);
+    auto rec = std::make_unique<TTimingSink>(clock, idealMs.size() + 100);
+    TTimingSink& sink = *rec;
     player.SetOutput(std::move(rec));
+
+    // The control: a thread that only sleeps to absolute deadlines a
+    // millisecond apart and notes how late it wakes.
+    std::vector<double> controlLate;
+    std::atomic<bool> controlStop{false};
+    std::thread controlThread;
+    if (control) {
+        controlLate.reserve(static_cast<std::size_t>(seconds * 1000) + 1000);
+        controlThread = std::thread([&] {
+            if (realTime) {
+                sched_param sp{};
+                sp.sched_priority = 20;
+                pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
+            }
+            using Clock = std::chrono::steady_clock;
+            Clock::time_point due = Clock::now();
+            while (!controlStop.load()) {
+                due += std::chrono::milliseconds(1);
+                std::this_thread::sleep_until(due);
+                const Clock::time_point now = Clock::now();
+                controlLate.push_back(std::chrono::duration<double, std::milli>(now - due).count());
+                if (now - due > std::chrono::milliseconds(1)) due = now;
+            }
+        });
+    }
 
     std::printf("playing %zu messages in %.0f s (16 channels, 1/32 notes at 180 bpm)...\n", idealMs.size(), seconds);
     std::fflush(stdout);
@@ -117,16 +182,25 @@ int main(int argc, char** argv) {
     }
     const double base = player.TimeBase();
     const TSteadyClock::TTimerStats stats = clock.LastRunStats();
+    if (control) {
+        controlStop = true;
+        controlThread.join();
+    }
 
-    std::vector<TRecordingSink::Entry> got = sink.Take();
     const std::size_t first = 48;  // the pedals and notes released at the start
-    if (got.size() < first + idealMs.size()) {
-        std::fprintf(stderr, "only %zu of %zu messages arrived\n", got.size() - first, idealMs.size());
+    if (sink.Count() < first + idealMs.size()) {
+        std::fprintf(stderr, "only %zu of %zu messages arrived\n", sink.Count() - first, idealMs.size());
         return 1;
     }
     std::vector<double> late;
     late.reserve(idealMs.size());
-    for (std::size_t i = 0; i < idealMs.size(); ++i) late.push_back(got[first + i].Time - base - idealMs[i]);
+    for (std::size_t i = 0; i < idealMs.size(); ++i) {
+        if ((sink.Message(first + i) & 0xFF) != status[i]) {
+            std::fprintf(stderr, "message %zu is not the song's\n", i);
+            return 1;
+        }
+        late.push_back(sink.Time(first + i) - base - idealMs[i]);
+    }
     if (list)
         for (std::size_t i = 0; i < late.size(); ++i)
             if (late[i] > 1.0) std::printf("message %zu due at %.3f ms: %.3f ms late\n", i, idealMs[i], late[i]);
@@ -138,6 +212,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(stats.Ticks), stats.WallMs / 1000);
     std::printf("lateness (ms): min %.3f  median %.3f  p99 %.3f  max %.3f\n", late.front(), median, p99, worst);
     std::printf("timer thread processor use: %.2f%% of one core\n", cpu);
+    if (!controlLate.empty()) {
+        std::sort(controlLate.begin(), controlLate.end());
+        std::printf("control thread wake-up lateness (ms): median %.3f  p99 %.3f  max %.3f\n",
+                    Percentile(controlLate, 0.5), Percentile(controlLate, 0.99), controlLate.back());
+    }
     const bool ok = median <= 0.3 && p99 <= 1.0 && worst <= 5.0 && cpu < 3.0;
     std::printf("%s (limits: median 0.3 ms, p99 1 ms, max 5 ms, under 3%% of a core)\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
