@@ -24,6 +24,32 @@ TEventTab MakeRecord(int32_t delta, int32_t code, const std::vector<int32_t>& da
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// Moves record `cur` one place later, past the next record, keeping every other
+// record's tick; returns the delta it passed.
+int32_t StepLater(std::vector<TEventTab>& ev, std::size_t& cur) {
+    int32_t passed = ev[cur + 1][0];
+    ev[cur + 1][0] = Clamp32(int64_t{passed} + ev[cur][0]);
+    ev[cur][0] = 0;
+    std::swap(ev[cur], ev[cur + 1]);
+    ++cur;
+    return passed;
+}
+
+// Moves record `cur` one place earlier, behind the previous record's tick; the
+// End of Track after it follows the new last record. Returns the delta it passed.
+int32_t StepEarlier(std::vector<TEventTab>& ev, std::size_t& cur) {
+    int32_t e = ev[cur][0];
+    if (cur + 1 < ev.size()) {
+        TEventTab& next = ev[cur + 1];
+        next[0] = next.Code() == kEndOfTrack ? 0 : Clamp32(int64_t{next[0]} + e);
+    }
+    ev[cur][0] = ev[cur - 1][0];
+    ev[cur - 1][0] = 0;
+    std::swap(ev[cur], ev[cur - 1]);
+    --cur;
+    return e;
+}
+
 }  // namespace
 
 bool TMidi::InsertAfter(int index, int32_t code, const std::vector<int32_t>& data) {
@@ -100,24 +126,12 @@ int TMidi::MoveEvent(int index, int shift) {
     int64_t s = shift;
     // Later: pass every record that lies before the target tick.
     while (cur + 1 < n && Events[cur + 1].Code() != kEndOfTrack && Events[cur + 1][0] < s) {
-        int32_t passed = Events[cur + 1][0];
-        Events[cur + 1][0] = Clamp32(int64_t{passed} + Events[cur][0]);
-        Events[cur][0] = 0;
-        std::swap(Events[cur], Events[cur + 1]);
-        ++cur;
+        int32_t passed = StepLater(Events, cur);
         s -= passed;
     }
     // Earlier: pass every record that lies after the target tick.
     while (s + Events[cur][0] < 0 && cur > 0) {
-        int32_t e = Events[cur][0];
-        if (cur + 1 < n) {
-            TEventTab& next = Events[cur + 1];
-            next[0] = next.Code() == kEndOfTrack ? 0 : Clamp32(int64_t{next[0]} + e);
-        }
-        Events[cur][0] = Events[cur - 1][0];
-        Events[cur - 1][0] = 0;
-        std::swap(Events[cur], Events[cur - 1]);
-        --cur;
+        int32_t e = StepEarlier(Events, cur);
         s += e;
     }
     if (s + Events[cur][0] < 0) s = -int64_t{Events[cur][0]};  // nothing moves before tick 0
@@ -136,15 +150,7 @@ int TMidi::MoveNoteOff(int index, int shift, int noteOn) {
     const int32_t code = Events[cur][1], key = Events[cur][2];
     int64_t c = shift, moved = 0;
     while (c + Events[cur][0] <= 0 && cur >= 1 && static_cast<int>(cur) - 1 != noteOn) {
-        int32_t e = Events[cur][0];
-        if (cur + 1 < n) {
-            TEventTab& next = Events[cur + 1];
-            next[0] = next.Code() == kEndOfTrack ? 0 : Clamp32(int64_t{next[0]} + e);
-        }
-        Events[cur][0] = Events[cur - 1][0];
-        Events[cur - 1][0] = 0;
-        std::swap(Events[cur], Events[cur - 1]);
-        --cur;
+        int32_t e = StepEarlier(Events, cur);
         c += e;
     }
     // A note lasts at least one tick.
@@ -156,12 +162,7 @@ int TMidi::MoveNoteOff(int index, int shift, int noteOn) {
             c = next[0];
             break;
         }
-        int32_t passed = next[0];
-        Events[cur + 1][0] = Clamp32(int64_t{passed} + Events[cur][0]);
-        Events[cur][0] = 0;
-        std::swap(Events[cur], Events[cur + 1]);
-        ++cur;
-        c -= passed;
+        c -= StepLater(Events, cur);
         moved = shift - c;
     }
     if (cur + 1 < n && Events[cur + 1][0] < c) c = Events[cur + 1][0];  // never past the end of the song
@@ -182,12 +183,7 @@ int TMidi::MoveNoteOn(int index, int shift) {
             c = int64_t{next[0]} - 1;  // the note keeps at least one tick
             break;
         }
-        int32_t passed = next[0];
-        Events[cur + 1][0] = Clamp32(int64_t{passed} + Events[cur][0]);
-        Events[cur][0] = 0;
-        std::swap(Events[cur], Events[cur + 1]);
-        ++cur;
-        c -= passed;
+        c -= StepLater(Events, cur);
     }
     while (c + Events[cur][0] < 0 && cur >= 1) {
         const TEventTab& prev = Events[cur - 1];
@@ -195,15 +191,7 @@ int TMidi::MoveNoteOn(int index, int shift) {
             c = -int64_t{Events[cur][0]};
             break;
         }
-        int32_t e = Events[cur][0];
-        if (cur + 1 < n) {
-            TEventTab& next = Events[cur + 1];
-            next[0] = next.Code() == kEndOfTrack ? 0 : Clamp32(int64_t{next[0]} + e);
-        }
-        Events[cur][0] = Events[cur - 1][0];
-        Events[cur - 1][0] = 0;
-        std::swap(Events[cur], Events[cur - 1]);
-        --cur;
+        int32_t e = StepEarlier(Events, cur);
         c += e;
         moved = shift - c;
     }
