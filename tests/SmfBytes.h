@@ -12,6 +12,9 @@
 
 namespace sonaro::test {
 
+// Real songs from Debian's openttd-openmsx package, installed by test.sh.
+inline const char* const kRealSongFolder = "/usr/share/games/openttd/baseset/openmsx";
+
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes Vlq(uint32_t v) {

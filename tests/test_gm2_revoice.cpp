@@ -522,7 +522,7 @@ TEST(RevoiceRun, RandomSongsChangeOnlyVoicesVolumesAndSends) {
 }
 
 TEST(RevoiceRun, RealSongsWithTheShippedSettings) {
-    const fs::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const fs::path folder = sonaro::test::kRealSongFolder;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     const IniFile ini(std::string(SONARO_DATA_DIR) + "/revoice.ini");
     ASSERT_TRUE(ini.HasSection("STOPIEN1"));

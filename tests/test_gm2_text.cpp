@@ -363,7 +363,7 @@ TEST(TextLyricText, JoinsTheSyllablesAsStored) {
 // --- real songs ---
 
 TEST(TextRealSongs, ConvertFormatSaveAndLoadBack) {
-    const fs::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const fs::path folder = sonaro::test::kRealSongFolder;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     const fs::path out = fs::temp_directory_path() / ("sonaro-text-" + std::to_string(getpid()) + ".mid");
     int songs = 0, withLyrics = 0;

@@ -1001,7 +1001,7 @@ TEST(ValidationRandom, MeterAtAgainstTheWalkFromTheStart) {
 
 namespace {
 
-const fs::path kRealSongs = "/usr/share/games/openttd/baseset/openmsx";
+const fs::path kRealSongs = sonaro::test::kRealSongFolder;
 
 // A song read the way the program reads it, with the shipped dictionary and
 // the shipped instrument's maker and reset message.

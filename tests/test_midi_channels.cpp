@@ -582,7 +582,7 @@ TEST(ChannelOperations, SameAsThePlainWalksOnRandomSongs) {
 }
 
 TEST(ChannelOperations, RealSongs) {
-    const std::filesystem::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const std::filesystem::path folder = sonaro::test::kRealSongFolder;
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     int songs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -331,7 +331,7 @@ TEST(CleanUpTools, FastToolsMatchTheLiteralOnesOnRandomSongs) {
 }
 
 TEST(CleanUpTools, RealSongs) {
-    const fs::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const fs::path folder = sonaro::test::kRealSongFolder;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     int songs = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {

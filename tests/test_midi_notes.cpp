@@ -524,7 +524,7 @@ TEST(NoteRangeFastVsLiteral, RandomSongs) {
 // ---------------------------------------------------------------- real songs
 
 TEST(NoteRangeRealSongs, WholeSongTools) {
-    const fs::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const fs::path folder = sonaro::test::kRealSongFolder;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     int songs = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {

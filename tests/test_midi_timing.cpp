@@ -417,7 +417,7 @@ TEST(TimingGlue, MatchesOneAtATimeDeletionOnRandomSongs) {
 
 TEST(TimingRealFiles, WholeSongToolsKeepTheListSound) {
     namespace fs = std::filesystem;
-    const fs::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const fs::path folder = sonaro::test::kRealSongFolder;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     int songs = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {

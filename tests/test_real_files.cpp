@@ -10,7 +10,7 @@ using namespace sonaro::test;
 namespace fs = std::filesystem;
 
 TEST(RealFiles, EverySongLoadsSavesAndLoadsBackTheSame) {
-    const fs::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    const fs::path folder = sonaro::test::kRealSongFolder;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "openttd-openmsx is not installed";
     fs::path out = fs::temp_directory_path() / ("sonaro-real-" + std::to_string(getpid()) + ".mid");
     int songs = 0;
