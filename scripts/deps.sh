@@ -25,3 +25,5 @@ SONARO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config)
 SONARO_PLAYER_PACKAGES=(librtmidi-dev libfluidsynth-dev fluid-soundfont-gm)
 # What its tests add: a JACK server to play into.
 SONARO_PLAYER_TEST_PACKAGES=(jackd2)
+# The windows: Qt 6 Widgets with SVG pictures, and the fonts the lists use.
+SONARO_UI_PACKAGES=(qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation xdg-utils)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "IniFile.h"
@@ -154,6 +155,8 @@ public:
     // Set by an action that stopped on a dictionary value that is not
     // hexadecimal; that action leaves the song as it found it.
     bool ValidationStopped = false;
+    // Told the number (1..9) of each action as the run reaches it.
+    std::function<void(int)> ValidationProgress;
 
 private:
     bool ValidationUsable() const;

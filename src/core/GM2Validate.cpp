@@ -956,7 +956,10 @@ bool TGMidi2::RunValidation(const TValidationOptions& o) {
         {o.bUsunDuble, [](TGMidi2& s) { s.RemoveDuplicateNotes(); }},
         {o.bKorektaGT, [](TGMidi2& s) { s.CorrectGateTimes(); }},
     };
+    int step = 0;
     for (const auto& [on, action] : steps) {
+        ++step;
+        if (ValidationProgress) ValidationProgress(step);
         if (!on) continue;
         action(*this);
         // A stopped action, or a tool that found the list inconsistent, ends

@@ -1,0 +1,74 @@
+#include "UiCommon.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "StringTable.h"
+
+namespace sonaro::ui {
+
+QString Tx(int languageBase, int id) { return QString::fromStdString(LoadText(languageBase + id)); }
+
+std::string ProgramDataFolder() {
+    const QString own = QCoreApplication::applicationDirPath();
+    QString folder = own;
+    if (!QFileInfo(own + "/instrdef").isDir()) {
+        const QString installed = QDir::cleanPath(own + "/../share/sonaro");
+        if (QFileInfo(installed + "/instrdef").isDir()) folder = installed;
+    }
+    std::string path = QDir::toNativeSeparators(folder).toStdString();
+    if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += QDir::separator().toLatin1();
+    return path;
+}
+
+namespace {
+TUiHooks MakeDefaultHooks() {
+    TUiHooks h;
+    h.MessageBox = [](QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+                      QMessageBox::StandardButtons buttons) {
+        QMessageBox box(icon, caption, text, buttons, parent);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+    h.OpenFile = [](QWidget* parent, const QString& folder, const QString& filter, int selectedFilter) {
+        const QStringList filters = filter.split(";;");
+        QString selected = filters.value(selectedFilter);
+        return QFileDialog::getOpenFileName(parent, QString(), folder, filter, &selected);
+    };
+    h.SaveFile = [](QWidget* parent, const QString& proposed, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
+    };
+    h.PickColor = [](QWidget* parent, const QColor& initial) { return QColorDialog::getColor(initial, parent); };
+    h.OpenWithSystem = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    h.PlaySound = [](const QString&) { QApplication::beep(); };
+    return h;
+}
+}  // namespace
+
+TUiHooks& Hooks() {
+    static TUiHooks hooks = MakeDefaultHooks();
+    return hooks;
+}
+
+QMessageBox::StandardButton Confirm(QWidget* parent, int languageBase, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+    return Hooks().MessageBox(parent, QMessageBox::Question, Tx(languageBase, 403), text, buttons);
+}
+
+void Info(QWidget* parent, int languageBase, const QString& text) {
+    Hooks().MessageBox(parent, QMessageBox::Information, Tx(languageBase, 957), text, QMessageBox::Ok);
+}
+
+void Plain(QWidget* parent, const QString& text) {
+    Hooks().MessageBox(parent, QMessageBox::NoIcon, QStringLiteral("Sonaro"), text, QMessageBox::Ok);
+}
+
+QString BarBeatText(int bar, int beat) {
+    return QStringLiteral("%1-%2").arg(bar, 3, 10, QChar('0')).arg(beat, 2, 10, QChar('0'));
+}
+
+}  // namespace sonaro::ui
