@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 sonaro_install_missing "${SONARO_BUILD_PACKAGES[@]}" "${SONARO_PLAYER_PACKAGES[@]}" \
-    "${SONARO_PLAYER_TEST_PACKAGES[@]}" "${SONARO_UI_PACKAGES[@]}" libgtest-dev openttd-openmsx
+    "${SONARO_PLAYER_TEST_PACKAGES[@]}" "${SONARO_UI_PACKAGES[@]}" "${SONARO_TEXT_PACKAGES[@]}" libgtest-dev openttd-openmsx
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONARO_SANITIZE=ON -DSONARO_TESTS=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"

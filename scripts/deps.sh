@@ -26,4 +26,6 @@ SONARO_PLAYER_PACKAGES=(librtmidi-dev libfluidsynth-dev fluid-soundfont-gm)
 # What its tests add: a JACK server to play into.
 SONARO_PLAYER_TEST_PACKAGES=(jackd2)
 # The windows: Qt 6 Widgets with SVG pictures, and the fonts the lists use.
-SONARO_UI_PACKAGES=(qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation xdg-utils)
+SONARO_UI_PACKAGES=(qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev fonts-liberation xdg-utils)
+# Syllables: libhyphen with the hyphenation dictionaries of our users' languages.
+SONARO_TEXT_PACKAGES=(libhyphen-dev hyphen-pl hyphen-en-us hyphen-de hyphen-sk hyphen-nl)

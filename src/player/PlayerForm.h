@@ -42,6 +42,8 @@ public:
     // Stops playback, silences and releases the output.
     void CloseOutput();
     bool HasOutput() const { return output_ != nullptr; }
+    // The open output, for previews sent straight from the windows; null when none.
+    TMidiSink* Output() const { return output_.get(); }
     std::string OutputName() const { return output_ ? output_->Name() : std::string(); }
 
     // --- transport (main thread) ---

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
+#include <QSoundEffect>
 #include <QUrl>
 
 #include "StringTable.h"
@@ -44,7 +46,15 @@ TUiHooks MakeDefaultHooks() {
     };
     h.PickColor = [](QWidget* parent, const QColor& initial) { return QColorDialog::getColor(initial, parent); };
     h.OpenWithSystem = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    h.PlaySound = [](const QString&) { QApplication::beep(); };
+    h.PlaySound = [](const QString& name) {
+        static QMap<QString, QSoundEffect*> effects;
+        QSoundEffect*& effect = effects[name];
+        if (!effect) {
+            effect = new QSoundEffect(qApp);
+            effect->setSource(QUrl(QStringLiteral("qrc:/sounds/") + name));
+        }
+        effect->play();
+    };
     return h;
 }
 }  // namespace
@@ -66,6 +76,12 @@ void Info(QWidget* parent, int languageBase, const QString& text) {
 void Plain(QWidget* parent, const QString& text) {
     Hooks().MessageBox(parent, QMessageBox::NoIcon, QStringLiteral("Sonaro"), text, QMessageBox::Ok);
 }
+
+QString Fmt(const QString& text, const std::vector<MessageArg>& args) {
+    return QString::fromStdString(FormatMessage(text.toStdString(), args));
+}
+
+QString Fmt(const QString& text, const QString& arg) { return Fmt(text, {arg.toStdString()}); }
 
 QString BarBeatText(int bar, int beat) {
     return QStringLiteral("%1-%2").arg(bar, 3, 10, QChar('0')).arg(beat, 2, 10, QChar('0'));

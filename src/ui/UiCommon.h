@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "MessageFormat.h"
 
 class QWidget;
 
@@ -47,6 +50,10 @@ QMessageBox::StandardButton Confirm(QWidget* parent, int languageBase, const QSt
 void Info(QWidget* parent, int languageBase, const QString& text);
 // A message without caption text or icon of its own.
 void Plain(QWidget* parent, const QString& text);
+
+// A text of the table with its printf-style placeholders filled.
+QString Fmt(const QString& text, const std::vector<MessageArg>& args);
+QString Fmt(const QString& text, const QString& arg);
 
 // "%03.3d-%02.2d".
 QString BarBeatText(int bar, int beat);

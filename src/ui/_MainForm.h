@@ -1,0 +1,223 @@
+// T_MainWindow: the main window. It owns the song, the settings, the data files
+// and the player for the whole run, and shows the event list and karaoke pages.
+// Its code is split by concern:
+//   _MainForm.cpp           start-up, language, settings, drop, exit
+//   _MainFormWidgets.cpp    building the controls
+//   _MainFormEventList.cpp  the event list page
+//   _MainFormFile.cpp       file commands, tools menu, title and status bar
+//   _MainFormPlayer.cpp     transport bar and player notifications
+//   _MainFormKaraoke*.cpp   the karaoke page (its own widget class)
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "CodePage.h"
+#include "EventListRows.h"
+#include "GM2Class.h"
+#include "IniFile.h"
+#include "PlayerClock.h"
+#include "PlayerForm.h"
+#include "Settings.h"
+#include "VoiceMap.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace sonaro::ui {
+
+class TEventListModel;
+class TPlayerBridge;
+class TSetPlayDlg;
+class TMiniDaneDlg;
+class TKaraokePage;
+
+class T_MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    struct TOptions {
+        std::string ProgramFolder;               // empty: the program's data folder
+        QStringList Arguments;                   // command line without the program
+        std::unique_ptr<TMidiDevices> Devices;   // null: the system's outputs
+        QString DocumentsFolder;                 // empty: the user's documents folder
+        QString SystemLocale;                    // empty: the system's language
+    };
+    explicit T_MainWindow(TOptions options);
+    ~T_MainWindow() override;
+
+    // --- state of the whole run ---
+    std::unique_ptr<TGMidi2> Song;
+    int LanguageBase = 2000;
+    std::string ProgramFolder;
+    std::string InstrumentDefPath;
+    VoiceMap Voices;  // InstrumentIni, PanelIni, DrumKeyIni and the icon ranges
+    IniFile& InstrumentIni;
+    IniFile& PanelIni;
+    IniFile& DrumKeyIni;
+    IniFile SysexIni;
+    QMap<int, QString> MainMessages;
+    TMainSettings Settings;
+    bool NewSongFlag = false;
+    int StartPage = 0;
+    TCodePage CodePage = TCodePage::Windows1250;
+
+    // --- player ---
+    std::unique_ptr<TMidiDevices> Devices;
+    std::unique_ptr<TPlayerClock> Clock;
+    TPlayerBridge* Bridge = nullptr;
+    std::unique_ptr<TPlayerHiden> Player;
+    bool Playing() const;  // running or paused: the list must not change
+
+    // --- commands (the handlers of the menus and buttons) ---
+    void OpenRoutine(const QString& path);
+    void OtwrzMnuClick();
+    void ZapiszMnuClick();
+    void SaveTxtMnuClick();
+    void StatusBarClick();
+    void InstrukcjaMnuClick();
+    void KolorTlaMnuClick();
+    void KolorFontMnuClick();
+    void EventKaraMnuClick();
+    void WalidatorMnuClick();
+    void UsunZnakiMnuClick();
+    void FormatLyricMnuClick();
+    void SuperRevMnuClick();
+    void TextToLyricMnuClick();
+    void KorektaGTMnuClick();
+    void UsunDubleMnuClick();
+    void SetPlayInsMnuClick();
+    void LanguageMnuClick(int languageBase);
+    void CodePageMnuClick(int codePage);
+
+    // The active page is refreshed after every command that can change the song.
+    void MainPageChange();
+    void UpdateTitleAndStatus();
+    QString Msg(int id) const;
+
+    // --- event list page ---
+    void RebuildEventList();
+    void EkranGridKeyPress(int key);
+    void EkranGridKeyRelease();
+    void FindBtnClick();
+    void MoveSelected(int ticks);
+    void AllBtnClick();
+    void RevBtnClick();
+    void EdytujPopClick();
+    void WstawPopClick();
+    void UsunPopClick();
+    void OfsetPopClick();
+    int SelectedRow() const;  // data row (0-based), -1 none
+    void SelectRow(int row);
+    TEventListRows Rows;
+    bool ChannelGuard = false;
+    bool NoteSounding = false;
+
+    // --- transport ---
+    void PlayerNotified(int code, int param);
+    int CurrentBar = 1;
+    int CurrentBeat = 1;
+    int BeatsPerBar = 4;
+
+    // --- controls ---
+    QMenu* PlikMnu = nullptr;
+    QAction *OtwrzMnu = nullptr, *ZapiszMnu = nullptr, *SaveTxtMnu = nullptr, *ZamknijMnu = nullptr;
+    QMenu* EdycjaMnu = nullptr;
+    QAction *MgrSciezekMnu = nullptr, *MikserMnu = nullptr, *MultiEditMnu = nullptr, *GlobalTempoMnu = nullptr,
+            *EventKaraMnu = nullptr;
+    QMenu* NarzedziaMnu = nullptr;
+    QAction *WalidatorMnu = nullptr, *UsunZnakiMnu = nullptr, *FormatLyricMnu = nullptr, *SuperRevMnu = nullptr,
+            *TextToLyricMnu = nullptr, *KorektaGTMnu = nullptr, *UsunDubleMnu = nullptr, *VocalMgrMnu = nullptr;
+    QMenu* UstawieniaMnu = nullptr;
+    QAction *SetWalidatorMnu = nullptr, *SetPlayInsMnu = nullptr, *SetSuperRevMnu = nullptr, *KolorTlaMnu = nullptr,
+            *KolorFontMnu = nullptr;
+    QMenu* JezykMnu = nullptr;
+    QAction *PolskiMnu = nullptr, *EnglishMnu = nullptr, *SlovenskyMnu = nullptr, *DeutschMnu = nullptr,
+            *NederlaMnu = nullptr;
+    QMenu* CodePageMnu = nullptr;
+    QMenu* PomocMnu = nullptr;
+    QAction *OprogramieMnu = nullptr, *InstrukcjaMnu = nullptr;
+
+    QWidget* TopPnl = nullptr;
+    QToolButton *OtwrzBtn = nullptr, *ZapiszBtn = nullptr, *OptiBtn = nullptr, *SuperRevBtn = nullptr,
+                *MgrSciezekBtn = nullptr, *MikserBtn = nullptr, *MultiEditBtn = nullptr;
+    QToolButton *PlayImg = nullptr, *PauseOnImg = nullptr, *PauseOfImg = nullptr, *StopBtn = nullptr,
+                *FastBtn = nullptr, *JumpBtn = nullptr;
+    QLabel* MetronomLbl = nullptr;
+    QLabel* LogoImg = nullptr;
+
+    QTabWidget* MainPage = nullptr;
+    QWidget* EvtTab = nullptr;
+    QWidget* KarTab = nullptr;
+    TKaraokePage* Karaoke = nullptr;  // the page KarTab
+
+    QTableView* EkranGrid = nullptr;
+    TEventListModel* EventModel = nullptr;
+    QWidget* SciezkiPnl = nullptr;
+    std::array<QCheckBox*, 16> Ch{};
+    QPushButton *AllBtn = nullptr, *RevBtn = nullptr, *FindBtn = nullptr;
+    QComboBox* TypCmb = nullptr;
+    QPushButton *Up1Btn = nullptr, *Up10Btn = nullptr, *Up100Btn = nullptr, *Dn1Btn = nullptr, *Dn10Btn = nullptr,
+                *Dn100Btn = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction *EdytujPop = nullptr, *WstawPop = nullptr, *UsunPop = nullptr, *OfsetPop = nullptr;
+
+    QWidget* StatusBar = nullptr;
+    std::array<QLabel*, 4> StatusPanels{};
+    QProgressBar* XgStdProgress = nullptr;
+
+    TSetPlayDlg* SetPlayDlg = nullptr;
+    TMiniDaneDlg* MiniDaneDlg = nullptr;
+
+signals:
+    // The answer to a position query (41, 50, 55) for the window that asked:
+    // PlayerNotify `code` with `value`.
+    void PlayerAnswer(int window, int code, int value);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateTopPanel();
+    void CreateEventPage();
+    void CreateStatusBar();
+    void LoadCaptions();
+    void ReadStoredSettings();
+    void SettleLanguage();
+    void OpenDataFiles();
+    void DrawLogo();
+    void WriteStoredSettings();
+    void ApplyColours();
+    void SetEventColumnWidths();
+    void SetTransportState(int state);  // 0 stopped, 1 playing, 2 paused
+    void SendToOutput(const TEventTab& e);
+    void FormActivate();
+    bool SongLoaded() const { return Song && Song->Loaded; }
+    bool RefuseWhilePlaying(int id);  // shows the message and returns true while playing
+
+    QString documentsFolder_;
+    QString systemLocale_;
+    bool languageTicked_ = false;
+};
+
+}  // namespace sonaro::ui

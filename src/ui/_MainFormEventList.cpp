@@ -1,0 +1,215 @@
+// The event list page: the row index under the channel filter, find, moving an
+// event, listening to it, and the edit, insert, delete and offset commands.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTableView>
+
+#include "EventListModel.h"
+#include "SetPlayFrm.h"
+#include "UiCommon.h"
+#include "_MainForm.h"
+
+namespace sonaro::ui {
+
+void T_MainWindow::RebuildEventList() {
+    uint16_t mask = 0;
+    for (int c = 0; c < 16; ++c)
+        if (Ch[c]->isChecked()) mask |= static_cast<uint16_t>(1u << c);
+    const int keep = SelectedRow();
+    Rows.Rebuild(*Song, mask, &InstrumentIni, CodePage);
+    EventModel->Reset();
+    if (keep >= 0) SelectRow(std::min(keep, Rows.RowCount() - 1));
+}
+
+int T_MainWindow::SelectedRow() const {
+    const QModelIndex current = EkranGrid->currentIndex();
+    if (!current.isValid() || !EkranGrid->selectionModel()->isRowSelected(current.row(), {})) return -1;
+    return current.row();
+}
+
+void T_MainWindow::SelectRow(int row) {
+    if (row < 0 || row >= EventModel->rowCount()) return;
+    EkranGrid->setCurrentIndex(EventModel->index(row, 0));
+    EkranGrid->selectRow(row);
+    EkranGrid->scrollTo(EventModel->index(row, 0));
+}
+
+void T_MainWindow::SetEventColumnWidths() {
+    const int w = EkranGrid->viewport()->width();
+    EkranGrid->setColumnWidth(0, 80);
+    EkranGrid->setColumnWidth(1, 110);
+    EkranGrid->setColumnWidth(2, 80);
+    EkranGrid->setColumnWidth(3, static_cast<int>((w - 270) * 0.39));
+    EkranGrid->setColumnWidth(4, static_cast<int>((w - 270) * 0.59));
+}
+
+void T_MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    SetEventColumnWidths();
+}
+
+bool T_MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EkranGrid) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Insert || key == Qt::Key_Delete ||
+                key == Qt::Key_Space) {
+                EkranGridKeyPress(key);
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) EkranGridKeyRelease();
+        } else if (event->type() == QEvent::Resize) {
+            SetEventColumnWidths();
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == StatusBar || std::find(StatusPanels.begin(), StatusPanels.end(), watched) != StatusPanels.end()) {
+            StatusBarClick();
+            return true;
+        }
+        if (watched == LogoImg) {
+            // The right 30 % of the logo opens the instrument setup.
+            const auto* m = static_cast<QMouseEvent*>(event);
+            if (m->position().x() >= LogoImg->width() * 0.7) SetPlayInsMnuClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void T_MainWindow::EkranGridKeyPress(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: EdytujPopClick(); break;
+        case Qt::Key_Insert: WstawPopClick(); break;
+        case Qt::Key_Delete: UsunPopClick(); break;
+        case Qt::Key_Space: {
+            if (!SongLoaded()) return;
+            const int row = SelectedRow();
+            if (row < 0 || row >= Rows.RowCount()) return;
+            SendToOutput(Song->Events[static_cast<std::size_t>(Rows.RowIndex[static_cast<std::size_t>(row)])]);
+            break;
+        }
+        default: break;
+    }
+}
+
+void T_MainWindow::SendToOutput(const TEventTab& e) {
+    TMidiSink* out = Player->Output();
+    if (!out) return;
+    const int32_t code = e.Code();
+    const auto data = [&e](std::size_t i) { return e.size() > i ? e[i] : 0; };
+    if (code >= 0x90 && code <= 0x9F) {
+        if (NoteSounding) return;
+        out->ShortMessage(PackShort(code, data(2), data(3)));
+        NoteSounding = true;
+    } else if ((code >= 0xA0 && code <= 0xBF) || (code >= 0xE0 && code <= 0xEF)) {
+        out->ShortMessage(PackShort(code, data(2), data(3)));
+    } else if (code >= 0xC0 && code <= 0xDF) {
+        out->ShortMessage(PackShort(code, data(2)));
+    } else if (code == kSysEx) {
+        const int32_t count = std::max<int32_t>(0, std::min<int32_t>(data(2), static_cast<int32_t>(e.size()) - 3));
+        std::vector<uint8_t> bytes;
+        bytes.reserve(static_cast<std::size_t>(count) + 1);
+        bytes.push_back(0xF0);
+        for (int32_t i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(e[3 + static_cast<std::size_t>(i)]));
+        out->LongMessage(bytes.data(), bytes.size());
+    }
+}
+
+void T_MainWindow::EkranGridKeyRelease() {
+    if (!NoteSounding) return;
+    if (TMidiSink* out = Player->Output())
+        for (int c = 0; c < 16; ++c) out->ShortMessage(PackShort(0xB0 + c, 123, 0));
+    NoteSounding = false;
+}
+
+void T_MainWindow::FindBtnClick() {
+    const auto& kinds = EventKinds();
+    const int item = TypCmb->currentIndex();
+    if (item < 0 || item >= static_cast<int>(kinds.size())) return;
+    const int found = SongLoaded() ? Rows.FindNext(SelectedRow(), kinds[static_cast<std::size_t>(item)].codeLow,
+                                                   kinds[static_cast<std::size_t>(item)].codeHigh)
+                                   : -1;
+    if (found < 0) {
+        Info(this, LanguageBase, Msg(952));
+        return;
+    }
+    SelectRow(found);
+}
+
+void T_MainWindow::MoveSelected(int ticks) {
+    if (!SongLoaded()) return;
+    const int row = SelectedRow();
+    if (row < 0 || row >= Rows.RowCount()) return;
+    const int index = Rows.RowIndex[static_cast<std::size_t>(row)];
+    const int moved = Song->MoveEvent(index, ticks);
+    RebuildEventList();
+    if (moved != index) {
+        const int newRow = Rows.RowOfEvent(moved);
+        if (newRow >= 0) SelectRow(newRow);
+    } else {
+        SelectRow(row);
+    }
+}
+
+void T_MainWindow::AllBtnClick() {
+    ChannelGuard = true;
+    for (QCheckBox* b : Ch) b->setChecked(true);
+    ChannelGuard = false;
+    RebuildEventList();
+}
+
+void T_MainWindow::RevBtnClick() {
+    ChannelGuard = true;
+    for (QCheckBox* b : Ch) b->setChecked(!b->isChecked());
+    ChannelGuard = false;
+    RebuildEventList();
+}
+
+// The event editors, the insert dialog and the offset dialog are not part of
+// the program yet: these commands check what they can and open nothing.
+void T_MainWindow::EdytujPopClick() {}
+
+void T_MainWindow::WstawPopClick() {
+    if (!SongLoaded()) return;
+    if (Playing()) {
+        Info(this, LanguageBase, Msg(969));
+        return;
+    }
+}
+
+void T_MainWindow::OfsetPopClick() {}
+
+void T_MainWindow::UsunPopClick() {
+    if (!SongLoaded()) return;
+    if (Playing()) {
+        Info(this, LanguageBase, Msg(968));
+        return;
+    }
+    const int row = SelectedRow();
+    if (row < 0 || row >= Rows.RowCount()) return;
+    const int index = Rows.RowIndex[static_cast<std::size_t>(row)];
+    const TEventTab& e = Song->Events[static_cast<std::size_t>(index)];
+    const int32_t code = e.Code();
+    if (code >= 0x90 && code <= 0x9F) {
+        if (e.size() < 4 || e[3] == 0) {
+            Info(this, LanguageBase, Msg(967));
+            return;
+        }
+        Song->DeleteNote(index);
+    } else {
+        Song->DeleteEvent(index);
+    }
+    MainPageChange();
+    SelectRow(std::min(row, Rows.RowCount() - 1));
+}
+
+}  // namespace sonaro::ui

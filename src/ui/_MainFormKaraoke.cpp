@@ -1,0 +1,577 @@
+// The karaoke page: building it, the lyric box, the roll and the mouse on it.
+#include "_MainFormKaraoke.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "EventListRows.h"
+#include "PlayerBridge.h"
+#include "Syllables.h"
+#include "UiCommon.h"
+#include "_MainForm.h"
+
+namespace sonaro::ui {
+
+namespace {
+
+constexpr int kRollHeight = 120;
+const QColor kGrey(128, 128, 128);
+const QColor kBand(125, 125, 125);
+const QColor kCream(255, 251, 240);
+const QColor kBeatBlue(0, 84, 223);
+
+template <class T>
+T* Named(T* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QToolButton* ToolButton(QWidget* parent, const char* name, int size) {
+    auto* b = Named(new QToolButton(parent), name);
+    b->setIcon(QIcon(QStringLiteral(":/pictures/") + QString::fromLatin1(name)));
+    b->setIconSize(QSize(size, size));
+    b->setAutoRaise(true);
+    return b;
+}
+
+QLineEdit* BarBeatEdit(QWidget* parent, const char* name, const char* text) {
+    auto* e = Named(new QLineEdit(parent), name);
+    e->setInputMask(QStringLiteral("000-00;_"));
+    e->setText(QString::fromLatin1(text));
+    e->setFixedWidth(64);
+    return e;
+}
+
+}  // namespace
+
+TImageBox::TImageBox(TKaraokePage*, QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+}
+
+void TImageBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!Image.isNull()) p.drawImage(0, 0, Image);
+}
+
+void TImageBox::resizeEvent(QResizeEvent*) { emit Resized(); }
+
+TKaraokePage::TKaraokePage(T_MainWindow* window) : QWidget(window), Window(window) {
+    setObjectName(QStringLiteral("KarTab"));
+    CreateControls();
+    nuta_ = QIcon(QStringLiteral(":/pictures/NUTA")).pixmap(QSize(10, 10));
+}
+
+void TKaraokePage::CreateControls() {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(3);
+
+    LyricPnl = Named(new QWidget(this), "LyricPnl");
+    auto* lyricLayout = new QVBoxLayout(LyricPnl);
+    lyricLayout->setContentsMargins(0, 0, 0, 0);
+    LyricBox = Named(new TImageBox(this, LyricPnl), "LyricBox");
+    LyricBox->setMinimumHeight(150);
+    lyricLayout->addWidget(LyricBox);
+    page->addWidget(LyricPnl, 3);
+    connect(LyricBox, &TImageBox::Resized, this, [this] { PaintLyrics(CurrentLyric); });
+
+    RolkaBox = Named(new TImageBox(this, this), "RolkaBox");
+    RolkaBox->setFixedHeight(kRollHeight);
+    RolkaBox->setCursor(QCursor(QIcon(QStringLiteral(":/pictures/PLUSIK")).pixmap(32, 32), 16, 16));
+    BandHeight = kRollHeight / 4;
+    FontHeight = kRollHeight / 5;
+    page->addWidget(RolkaBox);
+    connect(RolkaBox, &TImageBox::Resized, this, [this] { PaintRoll(); });
+    connect(RolkaBox, &TImageBox::Pressed, this, [this](QMouseEvent* e) {
+        RolkaBoxMouseDown(static_cast<int>(e->position().x()), static_cast<int>(e->position().y()), e->button(),
+                          e->modifiers());
+    });
+    connect(RolkaBox, &TImageBox::Moved, this,
+            [this](QMouseEvent* e) { RolkaBoxMouseMove(static_cast<int>(e->position().x())); });
+    connect(RolkaBox, &TImageBox::Released, this,
+            [this](QMouseEvent* e) { RolkaBoxMouseUp(static_cast<int>(e->position().x())); });
+
+    SongPos = Named(new QScrollBar(Qt::Horizontal, this), "SongPos");
+    SongPos->setSingleStep(48);
+    SongPos->setPageStep(480);
+    SongPos->setRange(0, 0);
+    page->addWidget(SongPos);
+    connect(SongPos, &QScrollBar::valueChanged, this, [this] { SongPosChange(); });
+
+    auto* viewRow = new QHBoxLayout();
+    ChanelCmb = Named(new QComboBox(this), "ChanelCmb");
+    for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QStringLiteral("Channel %1").arg(c, 2, 10, QChar('0')));
+    connect(ChanelCmb, &QComboBox::currentIndexChanged, this, [this] { ChanelCmbChange(); });
+    viewRow->addWidget(ChanelCmb);
+    UpDn = Named(new QSpinBox(this), "UpDn");
+    UpDn->setRange(2, 16);
+    UpDn->setValue(6);
+    UpDn->setToolTip(QStringLiteral("Zoom"));
+    connect(UpDn, &QSpinBox::valueChanged, this, [this] { UpDnClick(); });
+    viewRow->addWidget(UpDn);
+    viewRow->addStretch(1);
+    PlyJmpGrp = Named(new QGroupBox(this), "PlyJmpGrp");
+    auto* jump = new QHBoxLayout(PlyJmpGrp);
+    jump->setContentsMargins(4, 2, 4, 2);
+    QPlayBtn = ToolButton(PlyJmpGrp, "QPlayBtn", 24);
+    SkokBtn = ToolButton(PlyJmpGrp, "SkokBtn", 24);
+    SkokBtn->hide();
+    OdTaktEdit = Named(new QLineEdit(QStringLiteral("1"), PlyJmpGrp), "OdTaktEdit");
+    OdTaktEdit->setFixedWidth(50);
+    OdTaktEdit->installEventFilter(this);
+    jump->addWidget(QPlayBtn);
+    jump->addWidget(SkokBtn);
+    jump->addWidget(OdTaktEdit);
+    viewRow->addWidget(PlyJmpGrp);
+    page->addLayout(viewRow);
+    const auto barOfEdit = [this] {
+        bool ok = false;
+        const int bar = OdTaktEdit->text().toInt(&ok);
+        return ok ? bar : 1;
+    };
+    connect(QPlayBtn, &QToolButton::clicked, this,
+            [this, barOfEdit] { Window->Bridge->PostCommand(kCmdStart, barOfEdit() << 16 | 20); });
+    connect(SkokBtn, &QToolButton::clicked, this,
+            [this, barOfEdit] { Window->Bridge->PostCommand(kCmdJump, barOfEdit()); });
+
+    auto* tools = new QHBoxLayout();
+    InsertGrp = Named(new QGroupBox(this), "InsertGrp");
+    auto* insert = new QVBoxLayout(InsertGrp);
+    insert->setContentsMargins(4, 4, 4, 4);
+    LyricToolBar = Named(new QToolBar(InsertGrp), "LyricToolBar");
+    LyricToolBar->setIconSize(QSize(24, 24));
+    TextTulLbl = Named(new QLabel(LyricToolBar), "TextTulLbl");
+    AkdTulLbl = Named(new QLabel(LyricToolBar), "AkdTulLbl");
+    LyricToolBar->addWidget(TextTulLbl);
+    WstawTxtBtn = ToolButton(LyricToolBar, "WstawTxtBtn", 24);
+    OpenBtn = ToolButton(LyricToolBar, "OpenBtn", 24);
+    CopyBtn = ToolButton(LyricToolBar, "CopyBtn", 24);
+    ShiftBtn = ToolButton(LyricToolBar, "ShiftBtn", 24);
+    UsunBtn = ToolButton(LyricToolBar, "UsunBtn", 24);
+    for (QToolButton* b : {WstawTxtBtn, OpenBtn, CopyBtn, ShiftBtn, UsunBtn}) LyricToolBar->addWidget(b);
+    LyricToolBar->addSeparator();
+    LyricToolBar->addWidget(AkdTulLbl);
+    CChordBtn = ToolButton(LyricToolBar, "CChordBtn", 24);
+    SChordBtn = ToolButton(LyricToolBar, "SChordBtn", 24);
+    UChordBtn = ToolButton(LyricToolBar, "UChordBtn", 24);
+    for (QToolButton* b : {CChordBtn, SChordBtn, UChordBtn}) LyricToolBar->addWidget(b);
+    LyricToolBar->addSeparator();
+    CofnijBtn = ToolButton(LyricToolBar, "CofnijBtn", 24);
+    CofnijBtn->setEnabled(false);
+    LyricToolBar->addWidget(CofnijBtn);
+    insert->addWidget(LyricToolBar);
+    InsertMemo = Named(new QPlainTextEdit(InsertGrp), "InsertMemo");
+    QFont memoFont = InsertMemo->font();
+    memoFont.setPixelSize(16);
+    InsertMemo->setFont(memoFont);
+    QPalette memoPalette = InsertMemo->palette();
+    memoPalette.setColor(QPalette::Base, QColor(0xE6, 0xE6, 0xE6));  // 15132390
+    memoPalette.setColor(QPalette::Text, Qt::black);
+    InsertMemo->setPalette(memoPalette);
+    insert->addWidget(InsertMemo);
+    tools->addWidget(InsertGrp, 1);
+    connect(WstawTxtBtn, &QToolButton::clicked, this, &TKaraokePage::WstawTxtBtnClick);
+    connect(OpenBtn, &QToolButton::clicked, this, &TKaraokePage::OpenBtnClick);
+    connect(CopyBtn, &QToolButton::clicked, this, &TKaraokePage::CopyBtnClick);
+    connect(ShiftBtn, &QToolButton::clicked, this, &TKaraokePage::ShiftBtnClick);
+    connect(UsunBtn, &QToolButton::clicked, this, &TKaraokePage::UsunBtnClick);
+    connect(CChordBtn, &QToolButton::clicked, this, &TKaraokePage::CChordBtnClick);
+    connect(SChordBtn, &QToolButton::clicked, this, &TKaraokePage::SChordBtnClick);
+    connect(UChordBtn, &QToolButton::clicked, this, &TKaraokePage::UChordBtnClick);
+    connect(CofnijBtn, &QToolButton::clicked, this, &TKaraokePage::CofnijBtnClick);
+
+    auto* side = new QVBoxLayout();
+    auto* range = new QGridLayout();
+    OdLbl = Named(new QLabel(this), "OdLbl");
+    DoLbl = Named(new QLabel(this), "DoLbl");
+    OdTaktMsk = BarBeatEdit(this, "OdTaktMsk", "002-01");
+    DoTaktMsk = BarBeatEdit(this, "DoTaktMsk", "003-01");
+    range->addWidget(OdLbl, 0, 0);
+    range->addWidget(OdTaktMsk, 0, 1);
+    range->addWidget(DoLbl, 1, 0);
+    range->addWidget(DoTaktMsk, 1, 1);
+    for (QLineEdit* e : {OdTaktMsk, DoTaktMsk}) e->installEventFilter(this);
+    side->addLayout(range);
+    SylabyGrp = Named(new QGroupBox(this), "SylabyGrp");
+    auto* syl = new QVBoxLayout(SylabyGrp);
+    LangCmb = Named(new QComboBox(SylabyGrp), "LangCmb");
+    for (const char* name : SyllableLanguageNames) LangCmb->addItem(QString::fromLatin1(name));
+    LangCmb->setCurrentText(QStringLiteral("english"));
+    PodzielBtn = Named(new QPushButton(SylabyGrp), "PodzielBtn");
+    syl->addWidget(LangCmb);
+    syl->addWidget(PodzielBtn);
+    connect(PodzielBtn, &QPushButton::clicked, this, &TKaraokePage::PodzielBtnClick);
+    side->addWidget(SylabyGrp);
+    RecTabs = Named(new QTabWidget(this), "RecTabs");
+    TabSheet1 = Named(new QWidget(RecTabs), "TabSheet1");
+    TabSheet2 = Named(new QWidget(RecTabs), "TabSheet2");
+    auto* rec = new QVBoxLayout(TabSheet1);
+    RealTimeRecBtn = Named(new QPushButton(TabSheet1), "RealTimeRecBtn");
+    RealTimeRecBtn->setEnabled(false);
+    RealTimeRecBtn->setMinimumHeight(40);
+    rec->addWidget(RealTimeRecBtn);
+    rec->addStretch(1);
+    auto* quick = new QGridLayout(TabSheet2);
+    OdBtn = Named(new QPushButton(TabSheet2), "OdBtn");
+    DoBtn = Named(new QPushButton(TabSheet2), "DoBtn");
+    OdBtn->setEnabled(false);
+    DoBtn->hide();
+    UsunChck = Named(new QCheckBox(TabSheet2), "UsunChck");
+    SylabyChck = Named(new QCheckBox(TabSheet2), "SylabyChck");
+    SylabyChck->setChecked(true);
+    quick->addWidget(OdBtn, 0, 0);
+    quick->addWidget(DoBtn, 0, 0);
+    quick->addWidget(UsunChck, 1, 0);
+    quick->addWidget(SylabyChck, 2, 0);
+    RecTabs->addTab(TabSheet1, QString());
+    RecTabs->addTab(TabSheet2, QString());
+    side->addWidget(RecTabs);
+    connect(RealTimeRecBtn, &QPushButton::clicked, this, &TKaraokePage::RealTimeRecBtnClick);
+    connect(OdBtn, &QPushButton::clicked, this, &TKaraokePage::OdBtnClick);
+    connect(DoBtn, &QPushButton::clicked, this, &TKaraokePage::DoBtnClick);
+    tools->addLayout(side);
+    page->addLayout(tools, 2);
+}
+
+void TKaraokePage::LoadCaptions(int b) {
+    TextTulLbl->setText(Tx(b, 597) + QStringLiteral(" "));
+    AkdTulLbl->setText(Tx(b, 598) + QStringLiteral(" "));
+    OdLbl->setText(Tx(b, 551));
+    DoLbl->setText(Tx(b, 552));
+    RecTabs->setTabText(0, Tx(b, 636));
+    RealTimeRecBtn->setText(Tx(b, 599));
+    RecTabs->setTabText(1, Tx(b, 631));
+    OdBtn->setText(Tx(b, 632));
+    DoBtn->setText(Tx(b, 633));
+    SylabyGrp->setTitle(Tx(b, 634));
+    PodzielBtn->setText(Tx(b, 635));
+    UsunChck->setText(Tx(b, 637));
+    SylabyChck->setText(Tx(b, 638));
+    WstawTxtBtn->setToolTip(Tx(b, 741));
+    OpenBtn->setToolTip(Tx(b, 623));
+    CopyBtn->setToolTip(Tx(b, 626));
+    ShiftBtn->setToolTip(Tx(b, 627));
+    UsunBtn->setToolTip(Tx(b, 639));
+    CChordBtn->setToolTip(Tx(b, 628));
+    SChordBtn->setToolTip(Tx(b, 629));
+    UChordBtn->setToolTip(Tx(b, 622));
+    CofnijBtn->setToolTip(Tx(b, 556));
+    QPlayBtn->setToolTip(QStringLiteral("Play"));
+    SkokBtn->setToolTip(QStringLiteral("Jump"));
+    // The syllable language follows the user's language.
+    const char* language = b == 1000 ? "polski" : b == 4000 ? "deutsch" : b == 3000 ? "slovensky"
+                                               : b == 5000 ? "nederlands" : "english";
+    LangCmb->setCurrentText(QString::fromLatin1(language));
+}
+
+// --- view ---
+
+int TKaraokePage::Zoom() const { return UpDn->value(); }
+int64_t TKaraokePage::LeftTick() const { return SongPos->value(); }
+int64_t TKaraokePage::RightTick() const {
+    return LeftTick() + static_cast<int64_t>(Zoom()) * std::max(1, RolkaBox->width());
+}
+
+QString TKaraokePage::Decode(const std::string& bytes) const {
+    return QString::fromStdString(DecodeText(bytes, Window->CodePage));
+}
+
+void TKaraokePage::RebuildIndex() {
+    Index.Rebuild(*Window->Song);
+    const int64_t length = std::min<int64_t>(Index.SongLength(), std::numeric_limits<int>::max());
+    const QSignalBlocker block(SongPos);
+    SongPos->setRange(0, static_cast<int>(length));
+}
+
+void TKaraokePage::Refresh() {
+    RebuildIndex();
+    if (Window->Player->PlayState() > 0)
+        PaintLyrics(CurrentLyric);
+    else
+        SongPosChange();
+    CofnijBtn->setEnabled(Window->Song->HasSnapshot());
+    RealTimeRecBtn->setEnabled(false);
+}
+
+void TKaraokePage::SongPosChange() {
+    if (Window->Player->PlayState() <= 0) {
+        CurrentLyric = Index.CurrentLyricAt(LeftTick());
+        PaintLyrics(CurrentLyric);
+    }
+    PaintRoll();
+}
+
+void TKaraokePage::UpDnClick() { SongPosChange(); }
+
+void TKaraokePage::ChanelCmbChange() { PaintRoll(); }
+
+void TKaraokePage::ApplyColours() { PaintLyrics(CurrentLyric); }
+
+void TKaraokePage::PaintLyrics(int k) {
+    const QSize size = LyricBox->size();
+    if (size.isEmpty()) return;
+    const qreal ratio = LyricBox->devicePixelRatioF();
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    const QColor background = ColourFromValue(Window->Settings.KolorTla);
+    const QColor text = ColourFromValue(Window->Settings.KolorCzcionki);
+    image.fill(background);
+    const int lineHeight = std::max(1, size.height() / 5);
+    QPainter p(&image);
+    QFont font = LyricBox->font();
+    font.setPixelSize(std::max(1, lineHeight * 4 / 5));
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    const QColor inverse(255 - background.red(), 255 - background.green(), 255 - background.blue());
+    int x = 50;
+    for (const TLyricPiece& piece : Index.LyricBox(k)) {
+        if (piece.atLineStart) x = 50;
+        const QString s = Decode(piece.text);
+        const int w = metrics.horizontalAdvance(s);
+        const QRect r(x, piece.line * lineHeight + 1, w, lineHeight);
+        if (piece.highlighted) p.fillRect(r, inverse);
+        p.setPen(text);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, s);
+        x += w;
+    }
+    p.end();
+    LyricBox->Image = image;
+    LyricBox->update();
+}
+
+void TKaraokePage::PaintRoll() {
+    const int width = std::max(1, RolkaBox->width());
+    const int h = kRollHeight;
+    const int b = BandHeight;
+    const int f = FontHeight;
+    const qreal ratio = RolkaBox->devicePixelRatioF();
+    QImage image((QSizeF(width, h) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kGrey);
+    QPainter p(&image);
+    p.fillRect(0, 0, width, b, kBand);
+    p.fillRect(0, 2 * b, width, b, kBand);
+    p.setPen(Qt::black);
+    p.drawLine(0, 3 * b, width, 3 * b);
+    const TRdzen& song = *Window->Song;
+    if (song.Loaded && Index.Matches(song)) {
+        const int64_t left = LeftTick();
+        const int64_t right = RightTick();
+        const int zoom = Zoom();
+        QFont font = RolkaBox->font();
+        font.setPixelSize(std::max(1, f * 3 / 4));
+        p.setFont(font);
+        const QFontMetrics metrics(font);
+        const int labelTop = h + (b - f) / 2 - b;
+        for (const TBeatMark& beat : Index.Beats(left, right)) {
+            const int x = static_cast<int>((beat.tick - left) / zoom);
+            p.setPen(beat.firstOfBar ? Qt::red : kBeatBlue);
+            p.drawLine(x, 0, x, 100);
+            const QString label = BarBeatText(static_cast<int>(beat.bar), beat.beat);
+            const QRect r(x + 2, labelTop, metrics.horizontalAdvance(label), f);
+            p.fillRect(r, kGrey);
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, label);
+        }
+        const int channel = ChanelCmb->currentIndex();
+        for (const TRollItem& item : Index.RollItems(song, left, right, channel)) {
+            const int x = static_cast<int>((item.tick - left) / zoom);
+            switch (item.kind) {
+                case TRollKind::Note: p.drawPixmap(x, b + 5, nuta_); break;
+                case TRollKind::Lyric: {
+                    const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Window->CodePage)));
+                    const QRect r(x, (b - f) / 2 + 2 * b, metrics.horizontalAdvance(s), f);
+                    p.fillRect(r, kCream);
+                    p.setPen(Qt::black);
+                    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, s);
+                    break;
+                }
+                case TRollKind::Chord: {
+                    const QString s = Decode(item.text);
+                    p.setPen(Qt::black);
+                    p.drawText(QRect(x, (b - f) / 2, metrics.horizontalAdvance(s), f), Qt::AlignLeft | Qt::AlignVCenter,
+                               s);
+                    break;
+                }
+            }
+        }
+    }
+    p.end();
+    RolkaBox->Image = image;
+    RolkaBox->update();
+}
+
+void TKaraokePage::DrawFrame(QImage& image, int x, int band, bool cream) {
+    QPainter p(&image);
+    p.setPen(cream ? kCream : Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(x, band * BandHeight, 32, BandHeight - 1);
+}
+
+// --- mouse on the roll ---
+
+void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    if (Window->Player->PlayState() > 0) {
+        OdTaktEdit->setText(QString::number(Window->CurrentBar));
+        Window->Player->StopAndWait();
+    } else if (Window->Player->PlayState() != 0) {
+        // Paused: the list is about to change, so the player lets go of it.
+        Window->Player->StopAndWait();
+    }
+    TMidi& song = *Window->Song;
+    if (!song.Loaded) return;
+    if (!Index.Matches(song)) RebuildIndex();
+    const int zoom = Zoom();
+    const int64_t t = LeftTick() + static_cast<int64_t>(x) * zoom;
+    pressTick_ = t;
+    heldChord_ = heldNote_ = heldLyric_ = -1;
+    const int b = BandHeight;
+    const bool shiftLeft = button == Qt::LeftButton && (modifiers & Qt::ShiftModifier);
+    if (y < b) {
+        const TRollHit hit = Index.HitChord(song, t, 32LL * zoom);
+        if (hit.event >= 0) {
+            if (shiftLeft) {
+                song.DeleteEvent(hit.event);
+                AfterEdit();
+            } else if (button == Qt::RightButton) {
+                // The chord editor opens here once it exists.
+            } else {
+                heldChord_ = hit.event;
+                hitDistance_ = hit.distance;
+                QImage image = RolkaBox->Image;
+                DrawFrame(image, static_cast<int>((t - hit.distance - LeftTick()) / zoom), 0, false);
+                RolkaBox->Image = image;
+                RolkaBox->update();
+            }
+        } else if (button == Qt::RightButton) {
+            InsertChordAt(song, t);
+            AfterEdit();
+        }
+    } else if (y < 2 * b) {
+        const TRollHit hit = Index.HitNote(song, t, 8LL * zoom, ChanelCmb->currentIndex());
+        if (hit.event >= 0) {
+            const TEventTab& e = song.Events[static_cast<std::size_t>(hit.event)];
+            heldNote_ = hit.event;
+            heldNoteKey_ = e.size() > 2 ? e[2] : 0;
+            if (TMidiSink* out = Window->Player->Output()) out->ShortMessage(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
+        }
+    } else if (y < 3 * b) {
+        const TRollHit hit = Index.HitLyric(song, t, 32LL * zoom);
+        if (hit.event >= 0) {
+            CurrentLyric = LyricOfEvent(Index.Lyrics(), hit.event);
+            PaintLyrics(CurrentLyric);
+            if (shiftLeft) {
+                song.DeleteEvent(hit.event);
+                AfterEdit();
+            } else if (button == Qt::RightButton) {
+                // The text editor opens here once it exists.
+            } else {
+                heldLyric_ = hit.event;
+                hitDistance_ = hit.distance;
+                QImage image = RolkaBox->Image;
+                DrawFrame(image, static_cast<int>((t - hit.distance - LeftTick()) / zoom), 2, true);
+                RolkaBox->Image = image;
+                RolkaBox->update();
+            }
+        } else if (button == Qt::RightButton) {
+            InsertLineBreakAt(song, t);
+            AfterEdit();
+        }
+    } else {
+        const QString where = QString::fromStdString(song.TickToBarBeat(static_cast<int>(std::min<int64_t>(t, INT32_MAX))));
+        if (button == Qt::LeftButton) {
+            Hooks().PlaySound(QStringLiteral("PIKUP"));
+            OdTaktMsk->setText(where);
+        } else if (button == Qt::RightButton) {
+            Hooks().PlaySound(QStringLiteral("PIKDN"));
+            DoTaktMsk->setText(where);
+        }
+    }
+}
+
+void TKaraokePage::RolkaBoxMouseMove(int x) {
+    if (heldLyric_ < 0 && heldChord_ < 0) return;
+    PaintRoll();
+    const int frameX = x - static_cast<int>(hitDistance_ / Zoom());
+    DrawFrame(RolkaBox->Image, frameX, heldLyric_ >= 0 ? 2 : 0, heldLyric_ >= 0);
+    RolkaBox->update();
+}
+
+void TKaraokePage::RolkaBoxMouseUp(int x) {
+    TMidi& song = *Window->Song;
+    if (heldNote_ >= 0) {
+        if (TMidiSink* out = Window->Player->Output())
+            out->ShortMessage(PackShort(0x90 + ChanelCmb->currentIndex(), heldNoteKey_, 0));
+        heldNote_ = -1;
+    }
+    const int held = heldChord_ >= 0 ? heldChord_ : heldLyric_;
+    heldChord_ = heldLyric_ = -1;
+    if (held < 0 || !song.Loaded) return;
+    const int64_t shift = LeftTick() + static_cast<int64_t>(x) * Zoom() - pressTick_;
+    if (shift != 0) MoveHeldEvent(song, held, shift);
+    AfterEdit();
+}
+
+void TKaraokePage::AfterEdit() {
+    RebuildIndex();
+    if (Window->Player->PlayState() <= 0) CurrentLyric = std::min<int>(CurrentLyric, static_cast<int>(Index.Lyrics().size()) - 1);
+    PaintRoll();
+    PaintLyrics(CurrentLyric);
+    CofnijBtn->setEnabled(Window->Song->HasSnapshot());
+}
+
+bool TKaraokePage::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit == OdTaktEdit) {
+        // Digits, Backspace and "." only.
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const QString t = k->text();
+            if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".")) return true;
+        }
+        return false;
+    }
+    if (edit == OdTaktMsk || edit == DoTaktMsk) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            // Backspace and Delete move the caret; they never delete.
+            if (k->key() == Qt::Key_Backspace) {
+                edit->cursorBackward(false);
+                return true;
+            }
+            if (k->key() == Qt::Key_Delete) {
+                edit->cursorForward(false);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            onEntry_ = edit->text();
+        } else if (event->type() == QEvent::FocusOut) {
+            edit->setText(QString::fromStdString(CompletedBarBeat(edit->text().toStdString(), onEntry_.toStdString())));
+            std::string from = OdTaktMsk->text().toStdString();
+            std::string thru = DoTaktMsk->text().toStdString();
+            OrderBarBeatRange(from, thru, edit == OdTaktMsk);
+            OdTaktMsk->setText(QString::fromStdString(from));
+            DoTaktMsk->setText(QString::fromStdString(thru));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace sonaro::ui

@@ -1,0 +1,178 @@
+// The karaoke page of the main window: the five-line lyric box, the roll with
+// its chord, note, lyric and range bands, and the lyric and chord tools.
+//   _MainFormKaraoke.cpp       the page, the lyric box and the roll
+//   _MainFormKaraokeTools.cpp  syllables, inserting, recording, copy/shift/delete, undo
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "Karaoke.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace sonaro::ui {
+
+class T_MainWindow;
+class TKaraokePage;
+
+// A widget that shows an off-screen image painted by the page.
+class TImageBox : public QWidget {
+    Q_OBJECT
+public:
+    TImageBox(TKaraokePage* page, QWidget* parent);
+    QImage Image;
+
+signals:
+    void Resized();
+    void Pressed(QMouseEvent* e);
+    void Moved(QMouseEvent* e);
+    void Released(QMouseEvent* e);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override { emit Pressed(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { emit Moved(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { emit Released(e); }
+};
+
+class TKaraokePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TKaraokePage(T_MainWindow* window);
+
+    // --- view ---
+    void Refresh();                  // the karaoke part of the page refresh
+    void SongPosChange();            // scroll handler
+    void UpDnClick();                // new zoom
+    void ChanelCmbChange();          // new roll channel
+    void PaintLyrics(int k);         // the lyric box with syllable k current
+    void PaintRoll();                // the roll at the current view
+    void RebuildIndex();             // after every change of the song made here
+    int64_t LeftTick() const;
+    int64_t RightTick() const;
+    int Zoom() const;
+    void ApplyColours();
+    void LoadCaptions(int languageBase);
+
+    // Mouse on the roll, in pixels of the roll.
+    void RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void RolkaBoxMouseMove(int x);
+    void RolkaBoxMouseUp(int x);
+
+    // --- tools ---
+    void OpenBtnClick();
+    void PodzielBtnClick();
+    void WstawTxtBtnClick();
+    void OdBtnClick();
+    void DoBtnClick();
+    void RealTimeRecBtnClick();
+    void CopyBtnClick() { CopyRange(TKaraokeKind::Lyrics); }
+    void CChordBtnClick() { CopyRange(TKaraokeKind::Chords); }
+    void ShiftBtnClick() { ShiftRange(TKaraokeKind::Lyrics); }
+    void SChordBtnClick() { ShiftRange(TKaraokeKind::Chords); }
+    void UsunBtnClick() { DeleteRange(TKaraokeKind::Lyrics); }
+    void UChordBtnClick() { DeleteRange(TKaraokeKind::Chords); }
+    void CofnijBtnClick();
+    // Divides every line of the text with the chosen language; false on failure
+    // (the user has been told why).
+    bool DivideText();
+    // The text of InsertMemo as song bytes; false (with a message) when the
+    // song's code page cannot hold some character.
+    bool MemoBytes(std::string& bytes);
+    // The lyric text in InsertMemo, one line per karaoke line.
+    void SetMemoFromLyrics(const std::string& bytes);
+
+    // --- playback (driven by the main window) ---
+    void PlaybackStarted();
+    void PlaybackStopped(bool paused);
+    void PlaybackResumed();
+    void RestartAt(int bar, int beat);
+    void BeatPower(int power);
+    void LyricPlayed();
+    void LyricCount(int count);
+    void FastPressed();
+    bool Active() const;  // the page shown
+
+    T_MainWindow* Window;
+    TKaraokeIndex Index;
+    int CurrentLyric = -1;
+    std::vector<std::string> Syllables;  // the syllable buffer
+    std::vector<TEventTab> Clip;         // the copy buffer
+    // Real-time recording.
+    std::vector<int64_t> Taps;
+    std::size_t RecordCursor = 0;
+    int64_t RecordStartMs = 0;
+    int RecordStartBar = 1;
+    // Roll follow during playback.
+    int64_t PlayTick = 0;
+    int64_t PreviousBeat = 0;
+
+    // --- controls ---
+    QWidget* LyricPnl = nullptr;
+    TImageBox* LyricBox = nullptr;
+    TImageBox* RolkaBox = nullptr;
+    QScrollBar* SongPos = nullptr;
+    QSpinBox* UpDn = nullptr;
+    QComboBox* ChanelCmb = nullptr;
+    QGroupBox* PlyJmpGrp = nullptr;
+    QToolButton *QPlayBtn = nullptr, *SkokBtn = nullptr;
+    QLineEdit* OdTaktEdit = nullptr;
+    QGroupBox* InsertGrp = nullptr;
+    QPlainTextEdit* InsertMemo = nullptr;
+    QToolBar* LyricToolBar = nullptr;
+    QLabel *TextTulLbl = nullptr, *AkdTulLbl = nullptr, *OdLbl = nullptr, *DoLbl = nullptr;
+    QLineEdit *OdTaktMsk = nullptr, *DoTaktMsk = nullptr;
+    QToolButton *WstawTxtBtn = nullptr, *OpenBtn = nullptr, *CopyBtn = nullptr, *ShiftBtn = nullptr,
+                *UsunBtn = nullptr, *CChordBtn = nullptr, *SChordBtn = nullptr, *UChordBtn = nullptr,
+                *CofnijBtn = nullptr;
+    QGroupBox* SylabyGrp = nullptr;
+    QPushButton* PodzielBtn = nullptr;
+    QComboBox* LangCmb = nullptr;
+    QTabWidget* RecTabs = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;
+    QPushButton *RealTimeRecBtn = nullptr, *OdBtn = nullptr, *DoBtn = nullptr;
+    QCheckBox *UsunChck = nullptr, *SylabyChck = nullptr;
+
+    // Roll layout (from its height).
+    int BandHeight = 0, FontHeight = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CopyRange(TKaraokeKind kind);
+    void ShiftRange(TKaraokeKind kind);
+    void DeleteRange(TKaraokeKind kind);
+    bool RangeTicks(int64_t& from, int64_t& thru) const;
+    void StopPlayback();
+    void AfterEdit();  // rebuild, repaint, undo button
+    void DrawFrame(QImage& image, int x, int band, bool cream);
+    QString Decode(const std::string& bytes) const;
+
+    // Drag state.
+    int64_t pressTick_ = 0;
+    int heldChord_ = -1, heldNote_ = -1, heldLyric_ = -1;
+    int64_t hitDistance_ = 0;
+    int heldNoteKey_ = 0;
+    QPixmap nuta_;
+    QString onEntry_;
+};
+
+}  // namespace sonaro::ui

@@ -1,0 +1,102 @@
+// What the window tests share: a private settings store and documents folder,
+// message boxes and file dialogs answered by the test, and a MIDI output that
+// records what it is sent.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MidiSink.h"
+#include "UiCommon.h"
+
+namespace sonaro::test {
+
+struct TShownMessage {
+    QMessageBox::Icon Icon;
+    QString Caption;
+    QString Text;
+};
+
+// Records every message box and answers with the queued buttons (Yes when the
+// queue is empty and Yes is offered, else Ok).
+class TUiRig {
+public:
+    TUiRig() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Dir.filePath("config"));
+        ClearSettings();
+        auto& h = ui::Hooks();
+        h.MessageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text,
+                              QMessageBox::StandardButtons buttons) {
+            Messages.push_back({icon, caption, text});
+            if (!Answers.empty()) {
+                auto a = Answers.front();
+                Answers.pop_front();
+                return a;
+            }
+            return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        };
+        h.OpenFile = [this](QWidget*, const QString&, const QString& filter, int) {
+            LastFilter = filter;
+            return NextFile;
+        };
+        h.SaveFile = [this](QWidget*, const QString& proposed, const QString& filter) {
+            LastProposed = proposed;
+            LastFilter = filter;
+            return NextSaveFile;
+        };
+        h.PickColor = [this](QWidget*, const QColor&) { return NextColour; };
+        h.OpenWithSystem = [this](const QString& path) {
+            Opened << path;
+            return true;
+        };
+        h.PlaySound = [this](const QString& name) { Sounds << name; };
+    }
+    ~TUiRig() { ui::Hooks() = ui::TUiHooks{}; }
+
+    static void ClearSettings() {
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+        s.clear();
+        s.sync();
+    }
+    QString WriteFile(const QString& name, const std::vector<uint8_t>& bytes) {
+        const QString path = Dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    static std::string DataFolder() { return std::string(SONARO_DATA_DIR) + "/"; }
+
+    QTemporaryDir Dir;
+    std::vector<TShownMessage> Messages;
+    std::deque<QMessageBox::StandardButton> Answers;
+    QString NextFile, NextSaveFile, LastProposed, LastFilter;
+    QColor NextColour;
+    QStringList Opened, Sounds;
+};
+
+// One output that records; the "system" has only it.
+class TFakeDevices : public TMidiDevices {
+public:
+    std::vector<TOutputEntry> List() override { return {{"Recorder", ""}}; }
+    std::unique_ptr<TMidiSink> Open(int, std::string&) override {
+        auto sink = std::make_unique<TRecordingSink>(nullptr, "Recorder");
+        Last = sink.get();
+        return sink;
+    }
+    TRecordingSink* Last = nullptr;
+};
+
+// Lets queued notifications and commands run.
+inline void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace sonaro::test

@@ -1,0 +1,264 @@
+// The karaoke page: the roll's mouse edits at a given zoom, the transport
+// notifications, the lyric tools with their undo, and song texts in the
+// song's code page.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "MiniDaneFrm.h"
+#include "SmfBytes.h"
+#include "UiTestRig.h"
+#include "_MainForm.h"
+#include "_MainFormKaraoke.h"
+
+using namespace sonaro;
+using namespace sonaro::test;
+using sonaro::ui::T_MainWindow;
+
+namespace {
+
+constexpr int kChordBand = 5, kNoteBand = 45, kLyricBand = 75, kRangeBand = 105;
+
+// PPQN 96, 4/4: a chord at tick 480, notes on channel 1 at 96 and 192, two
+// lyrics at 384 and 480, and a last event at tick 3840 (bar 11).
+Bytes RollSong() {
+    return Smf(0, 1, 96,
+               {Cat({{0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08},
+                     {0x60, 0x90, 0x3C, 0x64},
+                     {0x60, 0x90, 0x3C, 0x00},
+                     {0x81, 0x40, 0xFF, 0x05, 0x02, 'L', 'a'},
+                     {0x60, 0xFF, 0x7F, 0x07, 0x42, 0x60, 0x08, 0x07, 0x00, 0x00, 0x00},
+                     {0x00, 0xFF, 0x05, 0x03, 'l', 'a', 0x0D},
+                     {0x9A, 0x00, 0xB0, 0x07, 0x64},
+                     kEnd})});
+}
+
+struct Fixture {
+    TUiRig rig;
+    std::unique_ptr<T_MainWindow> w;
+    ui::TKaraokePage* k = nullptr;
+    explicit Fixture(const Bytes& song) {
+        T_MainWindow::TOptions o;
+        o.ProgramFolder = TUiRig::DataFolder();
+        o.Devices = std::make_unique<TFakeDevices>();
+        o.SystemLocale = QStringLiteral("en_GB");
+        o.Arguments = {rig.WriteFile("song.mid", song)};
+        w = std::make_unique<T_MainWindow>(std::move(o));
+        w->resize(1000, 700);
+        w->show();
+        w->MainPage->setCurrentWidget(w->KarTab);
+        k = w->Karaoke;
+        QTRY_VERIFY(k->RolkaBox->width() > 300);
+    }
+    // Ticks of the events whose code is `code`, in list order.
+    std::vector<int64_t> TicksOf(int32_t code) const {
+        std::vector<int64_t> r;
+        int64_t t = 0;
+        for (const TEventTab& e : w->Song->Events) {
+            t += e.Delta();
+            if (e.Code() == code) r.push_back(t);
+        }
+        return r;
+    }
+    void AnswerDialog(std::function<void(ui::TMiniDaneDlg*)> fill) {
+        QTimer::singleShot(0, w.get(), [this, fill] {
+            fill(w->MiniDaneDlg);
+            w->MiniDaneDlg->OkBtn->click();
+        });
+    }
+};
+
+}  // namespace
+
+class TestKaraoke : public QObject {
+    Q_OBJECT
+private slots:
+    void dragAChordFortyPixelsMovesIt240TicksAtZoom6() {
+        Fixture f(RollSong());
+        QCOMPARE(f.k->UpDn->value(), 6);
+        f.k->RolkaBoxMouseDown(80, kChordBand, Qt::LeftButton, Qt::NoModifier);
+        f.k->RolkaBoxMouseMove(100);
+        f.k->RolkaBoxMouseUp(120);
+        QCOMPARE(f.TicksOf(kMetaSequencer), (std::vector<int64_t>{720}));
+        // Zoom 2 and a press 10 pixels after it still picks it up (32 pixels reach).
+        f.k->UpDn->setValue(2);
+        f.k->RolkaBoxMouseDown(370, kChordBand, Qt::LeftButton, Qt::NoModifier);
+        f.k->RolkaBoxMouseUp(380);
+        QCOMPARE(f.TicksOf(kMetaSequencer), (std::vector<int64_t>{740}));
+    }
+
+    void pressesAfterTheReachPickNothing() {
+        Fixture f(RollSong());
+        f.k->RolkaBoxMouseDown(80 + 33, kChordBand, Qt::LeftButton, Qt::NoModifier);
+        f.k->RolkaBoxMouseUp(200);
+        QCOMPARE(f.TicksOf(kMetaSequencer), (std::vector<int64_t>{480}));
+    }
+
+    void rightClicksOnEmptyBandsCreateChordAndLineBreak() {
+        Fixture f(RollSong());
+        f.k->RolkaBoxMouseDown(300, kChordBand, Qt::RightButton, Qt::NoModifier);
+        f.k->RolkaBoxMouseUp(300);
+        QCOMPARE(f.TicksOf(kMetaSequencer), (std::vector<int64_t>{480, 1800}));
+        f.k->RolkaBoxMouseDown(400, kLyricBand, Qt::RightButton, Qt::NoModifier);
+        f.k->RolkaBoxMouseUp(400);
+        QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{384, 480, 2400}));
+        QCOMPARE(f.k->Index.Lyrics().back().text, std::string("\r"));
+        QVERIFY(!f.w->Song->HasSnapshot());  // mouse edits take no snapshot
+    }
+
+    void shiftClickDeletesTheLyricUnderTheMouse() {
+        Fixture f(RollSong());
+        f.k->RolkaBoxMouseDown(66, kLyricBand, Qt::LeftButton, Qt::ShiftModifier);  // tick 396
+        f.k->RolkaBoxMouseUp(66);
+        QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{480}));
+        QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{1});
+    }
+
+    void rangeBandSetsFromAndThruWithClicks() {
+        Fixture f(RollSong());
+        f.k->RolkaBoxMouseDown(128, kRangeBand, Qt::LeftButton, Qt::NoModifier);  // tick 768: bar 3
+        f.k->RolkaBoxMouseDown(200, kRangeBand, Qt::RightButton, Qt::NoModifier); // tick 1200: 004-01 + 48
+        QCOMPARE(f.k->OdTaktMsk->text(), QStringLiteral("003-01"));
+        QCOMPARE(f.k->DoTaktMsk->text(), QStringLiteral("004-01"));
+        QCOMPARE(f.rig.Sounds, (QStringList{"PIKUP", "PIKDN"}));
+    }
+
+    void metronomeFollowsTheReportedBeats() {
+        Fixture f(RollSong());
+        f.w->PlayerNotified(kNotifyPosition, 1 << 16 | 1);
+        const auto beat = [&](int numerator) {
+            f.w->PlayerNotified(kNotifyBeat, numerator);
+            return f.w->MetronomLbl->text();
+        };
+        QCOMPARE(beat(4), QStringLiteral("001-02"));
+        QCOMPARE(beat(3), QStringLiteral("001-03"));  // beat 2 shown, numerator 3
+        QCOMPARE(beat(3), QStringLiteral("002-01"));
+        f.w->PlayerNotified(kNotifyPosition, 5 << 16 | 4);  // 4 beats again, beat 4 shown
+        QCOMPARE(beat(3), QStringLiteral("006-01"));
+    }
+
+    void rollFollowsPlaybackOnlyOnTheKaraokePage() {
+        Fixture f(RollSong());
+        f.w->PlayerNotified(kNotifyPosition, 2 << 16 | 1);
+        QCOMPARE(f.k->SongPos->value(), 384);
+        f.w->PlayerNotified(kNotifyBeatPower, 2);
+        QCOMPARE(f.k->SongPos->value(), 480);
+        f.w->PlayerNotified(kNotifyBeatPower, 3);  // an eighth: the quarter before it counts first
+        QCOMPARE(f.k->SongPos->value(), 576);
+        f.w->PlayerNotified(kNotifyBeatPower, 3);
+        QCOMPARE(f.k->SongPos->value(), 624);
+        f.w->MainPage->setCurrentWidget(f.w->EvtTab);
+        f.w->PlayerNotified(kNotifyBeatPower, 3);
+        QCOMPARE(f.k->SongPos->value(), 624);
+        QVERIFY(f.k->RealTimeRecBtn->isEnabled());
+        f.w->FastBtn->pressed();
+        QVERIFY(!f.k->RealTimeRecBtn->isEnabled());
+    }
+
+    void lyricNotificationsMoveTheHighlight() {
+        Fixture f(RollSong());
+        f.w->PlayerNotified(kNotifyLyricCount, 0);
+        f.w->PlayerNotified(kNotifyLyric, 0);
+        QCOMPARE(f.k->CurrentLyric, 1);
+        f.w->PlayerNotified(kNotifyLyricCount, 0);
+        QCOMPARE(f.k->CurrentLyric, 0);
+    }
+
+    void scrollingHighlightsTheSyllableJustAhead() {
+        Fixture f(RollSong());
+        f.k->SongPos->setValue(283);
+        QCOMPARE(f.k->CurrentLyric, -1);
+        f.k->SongPos->setValue(284);  // 284 + 100 reaches the syllable at 384
+        QCOMPARE(f.k->CurrentLyric, 0);
+    }
+
+    void quickInsertKeepsPolishLettersInTheSongCodePage() {
+        Fixture f(RollSong());
+        f.k->InsertMemo->setPlainText(QString::fromUtf8("Zażółć gęś-lą\njaźń"));
+        f.k->OdTaktMsk->setText(QStringLiteral("005-01"));
+        f.k->DoTaktMsk->setText(QStringLiteral("006-01"));
+        f.k->WstawTxtBtn->click();
+        const auto& lyrics = f.k->Index.Lyrics();
+        QCOMPARE(lyrics.size(), std::size_t{6});
+        QCOMPARE(lyrics[2].text, std::string("Za\xBF\xF3\xB3\xE6 "));  // Windows-1250 bytes
+        QCOMPARE(lyrics[2].tick, int64_t{1536});
+        QCOMPARE(lyrics[5].tick, int64_t{1920});
+        // Back into text exactly as typed.
+        f.k->SetMemoFromLyrics(f.w->Song->LyricText());
+        QCOMPARE(f.k->InsertMemo->toPlainText(), QString::fromUtf8("Lala\nZażółć gęślą\njaźń"));
+    }
+
+    void charactersTheCodePageLacksAreRefused() {
+        Fixture f(RollSong());
+        const auto before = f.w->Song->Events;
+        f.k->InsertMemo->setPlainText(QString::fromUtf8("Żółw €"));
+        f.w->CodePageMnuClick(28592);  // ISO-8859-2 has the Polish letters but no euro sign
+        f.k->WstawTxtBtn->click();
+        QVERIFY(f.rig.Messages.back().Text.endsWith(QString::fromUtf8(": €")));
+        QVERIFY(f.w->Song->Events == before);
+        f.w->CodePageMnuClick(1250);
+        f.k->WstawTxtBtn->click();
+        QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{4});
+    }
+
+    void tooManySyllablesForTheRangeChangeNothing() {
+        Fixture f(RollSong());
+        const auto before = f.w->Song->Events;
+        f.k->InsertMemo->setPlainText(QStringLiteral("a b c"));
+        f.k->OdTaktMsk->setText(QStringLiteral("002-01"));
+        f.k->DoTaktMsk->setText(QStringLiteral("002-01"));
+        f.k->WstawTxtBtn->click();
+        QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("More syllables than the space."));
+        QVERIFY(f.w->Song->Events == before);
+    }
+
+    void copyShiftDeleteWithUndo() {
+        Fixture f(RollSong());
+        const auto original = f.w->Song->Events;
+        f.k->OdTaktMsk->setText(QStringLiteral("002-01"));
+        f.k->DoTaktMsk->setText(QStringLiteral("003-01"));
+        f.AnswerDialog([](ui::TMiniDaneDlg* d) { d->CelTaktMsk->setText(QStringLiteral("004-01")); });
+        f.k->CopyBtn->click();
+        QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("Target bar is 004-01, to continue?"));
+        QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{384, 480, 1152, 1248}));
+        QVERIFY(f.k->CofnijBtn->isEnabled());
+        f.k->CofnijBtn->click();
+        QVERIFY(f.w->Song->Events == original);
+        QVERIFY(!f.k->CofnijBtn->isEnabled());
+
+        f.AnswerDialog([](ui::TMiniDaneDlg* d) { d->UpDn->setValue(-500); });
+        f.k->SChordBtn->click();
+        QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("Shift by -500 units, to continue?"));
+        QCOMPARE(f.TicksOf(kMetaSequencer), (std::vector<int64_t>{0}));  // stops at the start
+        f.k->CofnijBtn->click();
+        QVERIFY(f.w->Song->Events == original);
+
+        f.k->UsunBtn->click();
+        QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{}));
+        f.rig.Answers = {QMessageBox::No};
+        f.AnswerDialog([](ui::TMiniDaneDlg*) {});
+        f.k->CopyBtn->click();
+        QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("No data to copy."));
+        f.k->CofnijBtn->click();
+        QVERIFY(f.w->Song->Events == original);
+    }
+
+    void divideSplitsEveryLineWithTheChosenLanguage() {
+        Fixture f(RollSong());
+        f.k->LangCmb->setCurrentText(QStringLiteral("polski"));
+        f.k->InsertMemo->setPlainText(QString::fromUtf8("  Kocham cię bardzo  \n\n"));
+        f.k->PodzielBtn->click();
+        QCOMPARE(f.k->InsertMemo->toPlainText(), QString::fromUtf8("Ko-cham cię bar-dzo"));
+    }
+};
+
+QTEST_MAIN(TestKaraoke)
+#include "tst_Karaoke.moc"

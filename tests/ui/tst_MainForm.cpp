@@ -1,0 +1,476 @@
+// The main window: start-up and settings, the event list page, the file
+// commands and the player's refusals.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "SmfBytes.h"
+#include "StringTable.h"
+#include "UiTestRig.h"
+#include "_MainForm.h"
+
+using namespace sonaro;
+using namespace sonaro::test;
+using sonaro::ui::T_MainWindow;
+
+namespace {
+
+// Format 0, PPQN 96: tempo 120, 4/4, a text, program change, bank select,
+// a note with its note off, a pitch bend, a lyric ending its line.
+Bytes SmallSong() {
+    return Smf(0, 1, 96,
+               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                     {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08},
+                     {0x00, 0xFF, 0x01, 0x03, 'H', 'e', 'y'},
+                     {0x00, 0xB0, 0x00, 0x79},
+                     {0x00, 0xC0, 0x19},
+                     {0x60, 0x90, 0x3C, 0x64},
+                     {0x30, 0x90, 0x3C, 0x00},
+                     {0x00, 0xE0, 0x00, 0x40},
+                     {0x00, 0xFF, 0x05, 0x03, 'L', 'a', 0x0D},
+                     {0x83, 0x00, 0xB0, 0x07, 0x64},
+                     kEnd})});
+}
+
+// The same events spread over two tracks of a format 1 file.
+Bytes FormatOneSong() {
+    return Smf(1, 2, 96,
+               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xFF, 0x01, 0x04, 'L', 'a', '/', 'a'}, kEnd}),
+                Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}, kEnd})});
+}
+
+std::unique_ptr<T_MainWindow> Start(QStringList args = {}, QString locale = QStringLiteral("en_GB"),
+                                    TFakeDevices** devices = nullptr) {
+    T_MainWindow::TOptions o;
+    o.ProgramFolder = TUiRig::DataFolder();
+    o.Arguments = std::move(args);
+    auto d = std::make_unique<TFakeDevices>();
+    if (devices) *devices = d.get();
+    o.Devices = std::move(d);
+    o.SystemLocale = std::move(locale);
+    return std::make_unique<T_MainWindow>(std::move(o));
+}
+
+QString Cell(T_MainWindow& w, int row, int column) {
+    return w.EventModel->data(w.EventModel->index(row, column), Qt::DisplayRole).toString();
+}
+
+int RowWith(T_MainWindow& w, const QString& eventText) {
+    for (int r = 0; r < w.EventModel->rowCount(); ++r)
+        if (Cell(w, r, 3) == eventText) return r;
+    return -1;
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartUsesDefaultsAndSystemLanguage() {
+        TUiRig rig;
+        auto w = Start({}, QStringLiteral("de_DE"));
+        QCOMPARE(w->LanguageBase, 4000);
+        for (const char* name : {"PolskiMnu", "EnglishMnu", "SlovenskyMnu", "DeutschMnu", "NederlaMnu"})
+            QVERIFY(!w->findChild<QAction*>(name)->isChecked());
+        QCOMPARE(w->size(), QSize(812, 613));
+        QCOMPARE(w->MainPage->currentWidget(), w->EvtTab);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro"));
+        QCOMPARE(w->PlikMnu->title(), ui::Tx(4000, 900));
+        QCOMPARE(w->StatusPanels[0]->text(), ui::Tx(4000, 953));
+        QVERIFY(w->Settings.Validation.bUsZbeNut && w->Settings.Validation.bKorektaGT);
+        QVERIFY(w->WalidatorMnu->isEnabled());  // the shipped dictionary is there
+        QCOMPARE(w->EventModel->rowCount(), 1);
+        QCOMPARE(w->Settings.midiNameOut, QStringLiteral("XG"));
+    }
+
+    void storedSettingsAreRead() {
+        TUiRig rig;
+        {
+            QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+            s.setValue("JezykID", 1000);
+            s.setValue("KolorTla", 255);
+            s.setValue("bUsZbeNut", 0);
+            s.setValue("mLyric", 1);
+            s.setValue("Left", 10);
+            s.setValue("Top", 20);
+            s.setValue("Width", 900);
+            s.setValue("Height", 700);
+            s.setValue("EventList", 1);
+            s.setValue("SkokWstecz", 4);
+        }
+        auto w = Start({}, QStringLiteral("de_DE"));
+        QCOMPARE(w->LanguageBase, 1000);
+        QVERIFY(w->PolskiMnu->isChecked());
+        QVERIFY(!w->DeutschMnu->isChecked());
+        QCOMPARE(w->PlikMnu->title(), ui::Tx(1000, 900));
+        QCOMPARE(w->Settings.KolorTla, 255);
+        QVERIFY(!w->Settings.Validation.bUsZbeNut);
+        QVERIFY(w->Settings.Validation.bUsZbeCtrl);
+        QVERIFY(w->Song->RemovalFilters.mLyric);
+        QCOMPARE(w->size(), QSize(900, 700));
+        QCOMPARE(w->MainPage->currentWidget(), w->KarTab);
+        QCOMPARE(w->Settings.SkokWstecz, 4);
+    }
+
+    void unknownLanguageFallsBackToTheSystem() {
+        TUiRig rig;
+        QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro")).setValue("JezykID", 7000);
+        {
+            auto w = Start({}, QStringLiteral("pl_PL"));
+            QCOMPARE(w->LanguageBase, 1000);
+            QVERIFY(!w->PolskiMnu->isChecked());
+        }
+        QCOMPARE(QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro")).value("JezykID").toInt(), 1000);
+    }
+
+    void languageChoiceTakesEffectAtNextStart() {
+        TUiRig rig;
+        {
+            auto w = Start();
+            w->NederlaMnu->trigger();
+            QVERIFY(w->NederlaMnu->isChecked());
+            QCOMPARE(rig.Messages.back().Text, QStringLiteral("To load the new settings, please close and restart Sonaro"));
+            QCOMPARE(w->LanguageBase, 2000);  // this run keeps its texts
+        }
+        auto w = Start();
+        QCOMPARE(w->LanguageBase, 5000);
+        QVERIFY(w->NederlaMnu->isChecked());
+    }
+
+    void settingsAreWrittenAtExit() {
+        TUiRig rig;
+        {
+            auto w = Start();
+            rig.NextColour = QColor(10, 20, 30);
+            w->KolorTlaMnu->trigger();
+            w->MainPage->setCurrentWidget(w->KarTab);
+            w->setGeometry(30, 40, 1000, 720);
+        }
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+        QCOMPARE(s.value("KolorTla").toInt(), 10 + 20 * 256 + 30 * 65536);
+        QCOMPARE(s.value("EventList").toInt(), 1);
+        QCOMPARE(s.value("Width").toInt(), 1000);
+        QCOMPARE(s.value("bCC").toByteArray().size(), 127);
+        QCOMPARE(s.value("bCC").toByteArray().at(7), char(1));
+        QCOMPARE(s.value("bCC").toByteArray().at(1), char(0));
+        auto w = Start();
+        QCOMPARE(w->Settings.KolorTla, 10 + 20 * 256 + 30 * 65536);
+        QCOMPARE(w->MainPage->currentWidget(), w->KarTab);
+    }
+
+    void maximisedExitKeepsTheNormalBounds() {
+        TUiRig rig;
+        {
+            QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+            s.setValue("Width", 900);
+            s.setValue("Height", 650);
+        }
+        {
+            auto w = Start();
+            w->show();
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+        }
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+        QCOMPARE(s.value("Stan").toInt(), 2);
+        QCOMPARE(s.value("Width").toInt(), 900);
+        QCOMPARE(s.value("Height").toInt(), 650);
+    }
+
+    void songOnTheCommandLineIsShown() {
+        TUiRig rig;
+        const QString path = rig.WriteFile("small.mid", SmallSong());
+        auto w = Start({path});
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+        QCOMPARE(w->StatusPanels[0]->text(), QStringLiteral("File type: SMF0"));
+        QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("Tracks count: 1"));
+        QCOMPARE(w->StatusPanels[2]->text(), QStringLiteral("PPQN: 96"));
+        QCOMPARE(w->StatusPanels[3]->text(), QString::fromStdString(w->Song->Log.back()));
+        QCOMPARE(w->EventModel->rowCount(), 11);
+        QVERIFY(w->NewSongFlag);
+    }
+
+    void eventListShowsEveryColumn() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        const struct {
+            int row;
+            const char* texts[5];
+        } expected[] = {
+            {0, {"0", "001:01:000", "", "Tempo", "120"}},
+            {1, {"0", "001:01:000", "", "Time Signature", "4/4"}},
+            {2, {"0", "001:01:000", "", "Text", "Hey"}},
+            {3, {"0", "001:01:000", "1", "Bank Select MSB [0]", "GM2 [121]"}},
+            {4, {"0", "001:01:000", "1", "Program Change", "Acoustic Guitar (steel) [26]"}},
+            {5, {"96", "001:02:000", "1", "Note  On  [C3]", "veloc [100]"}},
+            {6, {"48", "001:02:048", "1", "Note  Off [C3]", "veloc [0]"}},
+            {7, {"0", "001:02:048", "1", "Pitch Bend", "value [0]"}},
+            {8, {"0", "001:02:048", "", "Lyric", "La\u2022"}},
+            {9, {"384", "002:02:048", "1", "Main Volume     [7]", "value [100]"}},
+            {10, {"0", "002:02:048", "", "End of Track", ""}},
+        };
+        for (const auto& e : expected)
+            for (int c = 0; c < 5; ++c) QCOMPARE(Cell(*w, e.row, c), QString::fromUtf8(e.texts[c]));
+        QCOMPARE(w->EventModel->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), ui::Tx(2000, 960));
+    }
+
+    void channelFilterHidesOnlyChannelMessages() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->Ch[0]->click();
+        QCOMPARE(w->EventModel->rowCount(), 5);  // tempo, meter, text, lyric, end
+        w->RevBtn->click();
+        QCOMPARE(w->EventModel->rowCount(), 11);
+        QVERIFY(!w->Ch[1]->isChecked());
+        w->RevBtn->click();
+        QCOMPARE(w->EventModel->rowCount(), 5);
+        w->AllBtn->click();
+        QCOMPARE(w->EventModel->rowCount(), 11);
+    }
+
+    void findSearchesDownwardsWithoutWrapping() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->TypCmb->setCurrentText(QStringLiteral("Lyric"));
+        w->SelectRow(0);
+        w->FindBtn->click();
+        QCOMPARE(w->SelectedRow(), 8);
+        QVERIFY(rig.Messages.empty());
+        w->TypCmb->setCurrentText(QStringLiteral("Tempo"));
+        w->FindBtn->click();
+        QCOMPARE(w->SelectedRow(), 8);
+        QCOMPARE(rig.Messages.back().Text, QStringLiteral("Event not found."));
+        QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Info"));
+    }
+
+    void moveButtonsMoveTheSelectedEvent() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->SelectRow(5);  // note on at tick 96
+        w->Dn100Btn->click();
+        // It passes its own note off (tick 144) and lands after it.
+        const int row = RowWith(*w, QStringLiteral("Note  On  [C3]"));
+        QCOMPARE(w->SelectedRow(), row);
+        QCOMPARE(Cell(*w, row, 1), QStringLiteral("001:03:004"));
+        w->Up1Btn->click();
+        QCOMPARE(Cell(*w, w->SelectedRow(), 1), QStringLiteral("001:03:003"));
+        // Never before tick 0: the first event stays where it is.
+        w->SelectRow(0);
+        w->Up100Btn->click();
+        QCOMPARE(w->SelectedRow(), 0);
+        QCOMPARE(Cell(*w, 0, 3), QStringLiteral("Tempo"));
+    }
+
+    void deleteRefusesNoteOffsAndDeletesNotesWhole() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->SelectRow(6);
+        QTest::keyClick(w->EkranGrid, Qt::Key_Delete);
+        QCOMPARE(rig.Messages.back().Text, QStringLiteral("You can not delete Note Off event."));
+        QCOMPARE(w->EventModel->rowCount(), 11);
+        w->SelectRow(5);
+        w->UsunPop->trigger();
+        QCOMPARE(w->EventModel->rowCount(), 9);
+        QCOMPARE(RowWith(*w, QStringLiteral("Note  Off [C3]")), -1);
+        QCOMPARE(w->SelectedRow(), 5);
+        QVERIFY(w->Song->IsChanged());
+    }
+
+    void playbackRefusesListChangesAndValidation() {
+        TUiRig rig;
+        TFakeDevices* devices = nullptr;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QTRY_VERIFY(w->Player->HasOutput());
+        QCOMPARE(QString::fromStdString(w->Player->OutputName()), QStringLiteral("Recorder"));
+        w->PlayImg->click();
+        QTRY_VERIFY(w->Player->PlayState() != 0);
+        QTRY_VERIFY(w->StopBtn->isEnabled());
+        w->WalidatorMnu->trigger();
+        QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 971));
+        w->SelectRow(2);
+        w->UsunPop->trigger();
+        QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 968));
+        w->KorektaGTMnu->trigger();
+        QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 966));
+        w->OpenRoutine(rig.WriteFile("other.mid", SmallSong()));
+        QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 958));
+        QCOMPARE(w->EventModel->rowCount(), 11);
+        w->StopBtn->click();
+        QTRY_COMPARE(w->Player->PlayState(), 0);
+        QTRY_VERIFY(w->PlayImg->isVisibleTo(w.get()));
+        const std::size_t before = w->Song->Log.size();
+        w->WalidatorMnu->trigger();
+        QVERIFY(w->Song->Log.size() > before);
+        QVERIFY(!w->XgStdProgress->isVisible());
+    }
+
+    void listeningSendsTheSelectedEvent() {
+        TUiRig rig;
+        TFakeDevices* devices = nullptr;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QTRY_VERIFY(devices->Last != nullptr);
+        w->SelectRow(5);
+        QTest::keyPress(w->EkranGrid, Qt::Key_Space);
+        QTest::keyRelease(w->EkranGrid, Qt::Key_Space);
+        const auto sent = devices->Last->Take();
+        QVERIFY(sent.size() >= 17);
+        QCOMPARE(sent.front().Bytes, (std::vector<uint8_t>{0x90, 0x3C, 0x64}));
+        QCOMPARE(sent.back().Bytes, (std::vector<uint8_t>{0xBF, 123, 0}));
+    }
+
+    void closeAsksToSaveAChangedSong() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        w->SelectRow(2);
+        w->UsunPop->trigger();
+        // Yes: the window stays and the song is saved.
+        rig.NextSaveFile = rig.Dir.filePath("saved.mid");
+        rig.Answers = {QMessageBox::Yes};
+        QVERIFY(!w->close());
+        QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Confirm"));
+        QCOMPARE(rig.Messages.back().Text, QStringLiteral("The file was modified, you want to save?"));
+        QVERIFY(QFile::exists(rig.NextSaveFile));
+        QVERIFY(!w->Song->IsChanged());
+        // No change any more: closing asks nothing.
+        const std::size_t asked = rig.Messages.size();
+        QVERIFY(w->close());
+        QCOMPARE(rig.Messages.size(), asked);
+    }
+
+    void closeWithNoLosesNothingElse() {
+        TUiRig rig;
+        const QString path = rig.WriteFile("small.mid", SmallSong());
+        auto w = Start({path});
+        w->show();
+        w->SelectRow(2);
+        w->UsunPop->trigger();
+        rig.Answers = {QMessageBox::No};
+        QVERIFY(w->close());
+        QCOMPARE(QFileInfo(path).size(), static_cast<qint64>(SmallSong().size()));
+    }
+
+    void openAsksToSaveAChangedSong() {
+        TUiRig rig;
+        const QString first = rig.WriteFile("small.mid", SmallSong());
+        const QString second = rig.WriteFile("two.mid", FormatOneSong());
+        auto w = Start({first});
+        w->SelectRow(2);
+        w->UsunPop->trigger();
+        rig.Answers = {QMessageBox::Cancel};
+        w->OpenRoutine(second);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+        QCOMPARE(w->EventModel->rowCount(), 10);
+        rig.Answers = {QMessageBox::Yes};
+        rig.NextSaveFile = rig.Dir.filePath("kept.mid");
+        w->OpenRoutine(second);
+        QVERIFY(QFile::exists(rig.NextSaveFile));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : two.mid"));
+        // A format 1 file has its texts turned into lyrics at once.
+        const int lyric = RowWith(*w, QStringLiteral("Lyric"));
+        QVERIFY(lyric >= 0);
+        QCOMPARE(Cell(*w, lyric, 4), QStringLiteral("La\u2022a"));
+        QCOMPARE(w->StatusPanels[0]->text(), QStringLiteral("File type: SMF1"));
+        w->SelectRow(lyric);
+        w->UsunPop->trigger();
+        rig.Answers = {QMessageBox::No};
+        w->OpenRoutine(first);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+    }
+
+    void unreadableFileKeepsTheSong() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        const QString bad = rig.WriteFile("bad.mid", {'M', 'T', 'h', 'd', 0, 0});
+        w->OpenRoutine(bad);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+        QCOMPARE(w->EventModel->rowCount(), 11);
+        QVERIFY(w->Song->Loaded);
+        QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Info"));
+        QVERIFY(rig.Messages.back().Text.contains(QStringLiteral("bad.mid")));
+    }
+
+    void savedSongReadsBackTheSame() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        const auto before = w->Song->Events;
+        rig.NextSaveFile = rig.Dir.filePath("copy");  // the suffix is added
+        w->ZapiszMnu->trigger();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : copy.mid"));
+        QCOMPARE(w->StatusPanels[3]->text(), ui::Tx(2000, 120));
+        w->OpenRoutine(rig.Dir.filePath("copy.mid"));
+        QVERIFY(w->Song->Events == before);
+    }
+
+    void reportGoesToTheDocumentsFolder() {
+        TUiRig rig;
+        T_MainWindow::TOptions o;
+        o.ProgramFolder = TUiRig::DataFolder();
+        o.Devices = std::make_unique<TFakeDevices>();
+        o.DocumentsFolder = rig.Dir.filePath("docs");
+        o.Arguments = {rig.WriteFile("small.mid", SmallSong())};
+        T_MainWindow w(std::move(o));
+        QTest::mouseClick(w.StatusPanels[3], Qt::LeftButton);
+        const QString report = rig.Dir.filePath("docs/raportSN.txt");
+        QCOMPARE(rig.Opened.value(0), report);
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), static_cast<int>(w.Song->Log.size()));
+        QCOMPARE(lines.last(), QString::fromStdString(w.Song->Log.back()));
+        f.close();
+        w.Song->AddLog("one more line");
+        QTest::mouseClick(w.StatusBar, Qt::LeftButton);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(f.readAll()).endsWith(QStringLiteral("one more line\n")));
+    }
+
+    void droppedFiles() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        const auto drop = [&](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &event);
+        };
+        const QUrl two = QUrl::fromLocalFile(rig.WriteFile("two.mid", FormatOneSong()));
+        drop({two, QUrl::fromLocalFile(rig.Dir.filePath("small.mid"))});
+        QCOMPARE(rig.Messages.back().Text, QStringLiteral("You can open only one file!"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+        drop({two});
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : two.mid"));
+    }
+
+    void textExportJoinsSyllablesAsStored() {
+        TUiRig rig;
+        // Hel, lo, world + CR, then "Bye".
+        const Bytes song =
+            Smf(0, 1, 96,
+                {Cat({{0x00, 0xFF, 0x05, 0x03, 'H', 'e', 'l'}, {0x10, 0xFF, 0x05, 0x02, 'l', 'o'},
+                      {0x10, 0xFF, 0x05, 0x06, 'w', 'o', 'r', 'l', 'd', 0x0D}, {0x10, 0xFF, 0x05, 0x03, 'B', 'y', 0xEA},
+                      kEnd})});
+        auto w = Start({rig.WriteFile("words.kar", song)});
+        rig.NextSaveFile = rig.Dir.filePath("words");
+        w->SaveTxtMnu->trigger();
+        QCOMPARE(rig.LastProposed, rig.Dir.filePath("words"));
+        QFile f(rig.Dir.filePath("words.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // 0xEA is "ę" in the default code page.
+        QCOMPARE(QString::fromUtf8(f.readAll()), QString::fromUtf8("Helloworld\nByę\n"));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_MainForm.moc"
