@@ -42,7 +42,9 @@ TEST(StringTable, EveryTextExistsInEveryLanguage) {
             std::string t = LoadText(base + rel);
             EXPECT_LE(CodePoints(t), kMaxTextLength) << base + rel;
             EXPECT_EQ(Placeholders(t), Placeholders(en)) << base + rel << ": " << t;
+            // Captions are glued to numbers and suffixes, so edge blanks must survive translation.
             EXPECT_EQ(!en.empty() && en.back() == ' ', !t.empty() && t.back() == ' ') << base + rel;
+            EXPECT_EQ(!en.empty() && en.front() == ' ', !t.empty() && t.front() == ' ') << base + rel;
         }
     }
     EXPECT_GT(english, 0u);
