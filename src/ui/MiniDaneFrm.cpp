@@ -145,6 +145,10 @@ void TMiniDaneDlg::showEvent(QShowEvent* event) {
         const bool known = MiniPage >= 1 && MiniPage <= PageControl->count();
         if (known) PageControl->setCurrentIndex(MiniPage - 1);
         PageControl->setVisible(known);
+        // The value of the page takes the keys at once.
+        if (MiniPage == 1) CelTaktMsk->setFocus();
+        if (MiniPage == 2) UpDn->setFocus();
+        if (MiniPage == 3) TrybLyricCmb->setFocus();
     }
     QDialog::showEvent(event);
 }

@@ -30,14 +30,16 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("visible");
         QTest::addColumn<QString>("title");
-        QTest::newRow("target bar") << 1 << "TaktTab" << "Target bar";
-        QTest::newRow("shift") << 2 << "ShiftTab" << "Shift";
-        QTest::newRow("lyric formatting") << 3 << "FormLyricTab" << "Lyric formatting";
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("target bar") << 1 << "TaktTab" << "Target bar" << "CelTaktMsk";
+        QTest::newRow("shift") << 2 << "ShiftTab" << "Shift" << "UpDn";
+        QTest::newRow("lyric formatting") << 3 << "FormLyricTab" << "Lyric formatting" << "TrybLyricCmb";
     }
     void pages() {
         QFETCH(int, page);
         QFETCH(QString, visible);
         QFETCH(QString, title);
+        QFETCH(QString, focused);
         TMiniDaneDlg dlg(2000);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Data enter"));
         // The page of the previous use must not linger.
@@ -51,6 +53,8 @@ private slots:
         auto* tabs = Child<QTabWidget>(&dlg, "PageControl");
         QCOMPARE(tabs->tabText(tabs->currentIndex()), title);
         for (int i = 0; i < tabs->count(); ++i) QCOMPARE(tabs->isTabVisible(i), i == page - 1);
+        QVERIFY(dlg.focusWidget());
+        QCOMPARE(dlg.focusWidget()->objectName(), focused);
     }
 
     void lyricModes() {
