@@ -52,7 +52,7 @@ QToolButton* ToolButton(QWidget* parent, const char* name, int size) {
 
 QLineEdit* BarBeatEdit(QWidget* parent, const char* name, const char* text) {
     auto* e = Named(new QLineEdit(parent), name);
-    e->setInputMask(QStringLiteral("000-00;_"));
+    e->setInputMask(QStringLiteral("999-99;_"));
     e->setText(QString::fromLatin1(text));
     e->setFixedWidth(64);
     return e;
