@@ -40,9 +40,15 @@ int CmdList(const Context& ctx) {
             for (const TCodePageInfo& p : CodePages()) known = known || static_cast<long>(p.page) == n;
             // A mistyped number must not quietly fall back to another page.
             if (ctx.args[i].empty() || *end != '\0' || !known) {
-                std::string pages;
-                for (const TCodePageInfo& p : CodePages()) pages += " " + std::to_string(static_cast<int>(p.page));
-                return Usage("unknown code page " + ctx.args[i] + " (known:" + pages + ")");
+                std::string problem = "unknown code page ";
+                problem += ctx.args[i];
+                problem += " (known:";
+                for (const TCodePageInfo& p : CodePages()) {
+                    problem += ' ';
+                    problem += std::to_string(static_cast<int>(p.page));
+                }
+                problem += ')';
+                return Usage(problem);
             }
             page = CodePageFromNumber(static_cast<int>(n));
         } else if (a.size() > 1 && a[0] == '-') {
