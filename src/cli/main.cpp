@@ -17,6 +17,10 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  dump FILE        print the song's events, one record a line\n"
+    "  list [--codepage N] FILE  print the event list as the editor shows it: offset,\n"
+    "                   bar:beat:tick, channel, event, data, separated by tabs, a row a\n"
+    "                   line; N: the code page of the song's texts (default 1250; 1251,\n"
+    "                   1252, 1257, 28591, 28592, 65001)\n"
     "  info FILE        print the header values, length and the log of a song\n"
     "  save IN OUT      load IN and save it as a Standard MIDI File OUT\n"
     "\n"
@@ -165,6 +169,7 @@ int CmdLyrics(const Context& ctx);
 int CmdPorts(const Context& ctx);
 int CmdPlay(const Context& ctx);
 int CmdRender(const Context& ctx);
+int CmdList(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -210,6 +215,7 @@ int main(int argc, char** argv) {
     if (command == "revoice") return CmdRevoice(ctx);
 
     if (command == "dump") return CmdDump(ctx);
+    if (command == "list") return CmdList(ctx);
     // text commands
     if (command == "text-to-lyric") return CmdTextToLyric(ctx);
     if (command == "remove-diacritics") return CmdRemoveDiacritics(ctx);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CodePage.h"
@@ -20,7 +21,8 @@ class TEventListRows {
 public:
     // channelMask: bit n set when channel n (0..15) is ticked. `instrument` is
     // the instrument definition file (bank and voice names); null or missing
-    // entries give the defaults "Bank" and "value".
+    // entries give the defaults "Bank" and "value". Cell reads the song and the
+    // instrument of the last Rebuild: rebuild after either changes.
     void Rebuild(const TRdzen& song, uint16_t channelMask, const IniFile* instrument,
                  TCodePage page = TCodePage::Windows1250);
 
@@ -42,6 +44,40 @@ public:
 
     // Data row showing event `eventIndex`, or -1.
     int RowOfEvent(int32_t eventIndex) const;
+
+private:
+    // A stretch of the song in one meter: from the accepted time signature at
+    // tick `start`, with `bars` whole bars before it.
+    struct TMeter {
+        int64_t start;
+        int64_t bars;
+        int32_t beats;
+        int32_t beatTicks;  // 0: no usable meter (a song of 0 ticks per quarter)
+    };
+    // What the texts of one visible row need from the walk: the absolute tick,
+    // the meter in force after the event, and per kind: the bank of a program
+    // change, 1 for a time signature off the bar line.
+    struct TRowData {
+        int64_t tick;
+        int32_t meter;
+        int32_t extra;
+    };
+
+    std::string Position(const TRowData& r) const;
+    std::string EventText(const TEventTab& e) const;
+    std::string DataText(const TEventTab& e, const TRowData& r) const;
+    std::string VoiceName(int32_t bank, int32_t program) const;
+    std::string BankName(int32_t msb) const;
+
+    const TRdzen* song_ = nullptr;
+    const IniFile* instrument_ = nullptr;
+    TCodePage page_ = TCodePage::Windows1250;
+    std::vector<TRowData> rows_;
+    std::vector<TMeter> meters_;
+    // Names read from the instrument file during this rebuild; painting asks
+    // for the same few voices again and again.
+    mutable std::unordered_map<uint64_t, std::string> voiceNames_;  // bank << 32 | program
+    mutable std::unordered_map<int32_t, std::string> bankNames_;    // by MSB
 };
 
 // Entries of the event type box, in box order, with the codes each finds.
@@ -53,7 +89,9 @@ struct TEventKind {
 const std::vector<TEventKind>& EventKinds();
 
 // Name tables of the list, shared with the karaoke view and the chord editor.
-std::string ControllerName(int controller);  // exactly 20 characters
+// The name, blanks, then the number in brackets ending at the 19th character;
+// a name too long to leave a blank there pushes the end to the 20th.
+std::string ControllerName(int controller);
 bool IsChordEvent(const TEventTab& e);
 std::string ChordName(const TEventTab& e);   // "C Maj/G"; empty when not a chord event
 std::string KeySignatureName(int keyByte, int mode);  // "C-dur", "A-mol"
