@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-sonaro_install_missing "${SONARO_BUILD_PACKAGES[@]}" "${SONARO_PLAYER_PACKAGES[@]}" \
+sonaro_install_missing "${SONARO_BUILD_PACKAGES[@]}" "${SONARO_PLAYER_PACKAGES[@]}" "${SONARO_TEXT_PACKAGES[@]}" \
     "${SONARO_PLAYER_TEST_PACKAGES[@]}" libgtest-dev openttd-openmsx
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONARO_SANITIZE=ON -DSONARO_TESTS=ON
 cmake --build build-test
