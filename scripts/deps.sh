@@ -23,9 +23,10 @@ SONARO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config)
 # What the player needs to build and run: MIDI ports through RtMidi, the
 # built-in synth on FluidSynth with a General MIDI SoundFont.
 SONARO_PLAYER_PACKAGES=(librtmidi-dev libfluidsynth-dev fluid-soundfont-gm)
+# What the karaoke page's syllable splitter needs: libhyphen and the patterns
+# of its five languages.
+SONARO_TEXT_PACKAGES=(libhyphen-dev hyphen-pl hyphen-en-us hyphen-de hyphen-sk hyphen-nl)
 # What its tests add: a JACK server to play into.
 SONARO_PLAYER_TEST_PACKAGES=(jackd2)
 # The windows: Qt 6 Widgets with SVG pictures, and the fonts the lists use.
 SONARO_UI_PACKAGES=(qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev fonts-liberation xdg-utils)
-# Syllables: libhyphen with the hyphenation dictionaries of our users' languages.
-SONARO_TEXT_PACKAGES=(libhyphen-dev hyphen-pl hyphen-en-us hyphen-de hyphen-sk hyphen-nl)

@@ -53,6 +53,9 @@ const char* const kUsage =
     "                             CP: the song's single-byte code page (default CP1250)\n"
     "  batch options: -o FILE (one input) | --out-dir DIR | --in-place [--no-backup]; --verbose\n"
     "\n"
+    "  syllables [--lang LANG] TEXT...  each line of TEXT (UTF-8) with \"-\" between its syllables;\n"
+    "                   LANG: polski (default), english, deutsch, slovensky, nederlands\n"
+    "\n"
     "options:\n"
     "  --lang CODE      language of the messages (default: from LANG, else English)\n"
     "  --help           show this text\n"
@@ -170,6 +173,7 @@ int CmdPorts(const Context& ctx);
 int CmdPlay(const Context& ctx);
 int CmdRender(const Context& ctx);
 int CmdList(const Context& ctx);
+int CmdSyllables(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -191,6 +195,11 @@ int main(int argc, char** argv) {
         if (command.empty() && a == "--version") {
             std::printf("sonaro-cli %s\n", SONARO_VERSION);
             return 0;
+        }
+        // After `syllables`, --lang names the language of the text.
+        if (command == "syllables") {
+            ctx.args.push_back(a);
+            continue;
         }
         if (a == "--lang") {
             if (++i >= argc) return Usage("--lang needs a language code");
@@ -226,5 +235,6 @@ int main(int argc, char** argv) {
     if (command == "ports") return CmdPorts(ctx);
     if (command == "play") return CmdPlay(ctx);
     if (command == "render") return CmdRender(ctx);
+    if (command == "syllables") return CmdSyllables(ctx);
     return Usage("unknown command " + command);
 }

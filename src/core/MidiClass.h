@@ -70,6 +70,10 @@ inline constexpr int kChordTypeCount = 22;
 extern const std::array<const char*, kChordTypeCount> ChordTypeNames;
 extern const std::array<const char*, 12> RootNames;
 
+// A chord event: sequencer-specific meta (0xFF7F) of exactly the seven bytes
+// 0x42 0x60 0x08, type, bass, root, 0 (the last three not checked).
+bool IsChordRecord(const TEventTab& e);
+
 // Nearest integer, halves to the even neighbour.
 inline int64_t RoundHalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
@@ -84,6 +88,9 @@ public:
     void DeleteEvent(int index);
     void DeleteNote(int index);
     void DeleteMetaInRange(int start, int end, int type);
+    // Deletes every chord event at a tick t with start <= t < end, as
+    // DeleteEvent one at a time would.
+    void DeleteChordsInRange(int start, int end);
     int MoveEvent(int index, int shift);
     int MoveNoteOff(int index, int shift, int noteOn);
     int MoveNoteOn(int index, int shift);

@@ -50,7 +50,43 @@ int32_t StepEarlier(std::vector<TEventTab>& ev, std::size_t& cur) {
     return e;
 }
 
+// Deletes every record but the End of Track that `doomed` picks at a tick t
+// with start <= t < end, in one compacting pass: a deleted record's delta goes
+// to the next record kept, and the End of Track follows a deleted last record
+// with delta 0, as DeleteEvent one at a time does.
+template <class Pred>
+void DeleteInRange(std::vector<TEventTab>& ev, int start, int end, Pred doomed) {
+    if (ev.empty()) return;
+    std::size_t w = 0;
+    int64_t tick = 0, carry = 0;
+    bool lastDeleted = false;
+    const std::size_t n = ev.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        TEventTab& e = ev[i];
+        tick += e[0];
+        if (e.Code() == kEndOfTrack && i + 1 == n) {
+            e[0] = lastDeleted ? 0 : Clamp32(e[0] + carry);
+        } else if (tick >= start && tick < end && doomed(e)) {
+            carry += e[0];
+            lastDeleted = true;
+            continue;
+        } else {
+            e[0] = Clamp32(e[0] + carry);
+            carry = 0;
+            lastDeleted = false;
+        }
+        if (w != i) ev[w] = std::move(e);
+        ++w;
+    }
+    ev.resize(w);
+}
+
 }  // namespace
+
+bool IsChordRecord(const TEventTab& e) {
+    return e.Code() == kMetaSequencer && e.size() >= 10 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 &&
+           e[5] == 0x08;
+}
 
 bool TMidi::InsertAfter(int index, int32_t code, const std::vector<int32_t>& data) {
     if (!Loaded || index < 0 || static_cast<std::size_t>(index) + 2 > Events.size() || !ValidData(data)) return false;
@@ -92,31 +128,14 @@ void TMidi::DeleteNote(int index) {
 }
 
 void TMidi::DeleteMetaInRange(int start, int end, int type) {
-    if (!Loaded || Events.empty()) return;
+    if (!Loaded) return;
     const int32_t code = kMetaBase + (type & 0x7F);
-    // One compacting pass: a deleted record's delta goes to the next record kept.
-    std::size_t w = 0;
-    int64_t tick = 0, carry = 0;
-    bool lastDeleted = false;
-    const std::size_t n = Events.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        TEventTab& e = Events[i];
-        tick += e[0];
-        if (e.Code() == kEndOfTrack && i + 1 == n) {
-            e[0] = lastDeleted ? 0 : Clamp32(e[0] + carry);
-        } else if (e.Code() == code && tick >= start && tick < end) {
-            carry += e[0];
-            lastDeleted = true;
-            continue;
-        } else {
-            e[0] = Clamp32(e[0] + carry);
-            carry = 0;
-            lastDeleted = false;
-        }
-        if (w != i) Events[w] = std::move(e);
-        ++w;
-    }
-    Events.resize(w);
+    DeleteInRange(Events, start, end, [code](const TEventTab& e) { return e.Code() == code; });
+}
+
+void TMidi::DeleteChordsInRange(int start, int end) {
+    if (!Loaded) return;
+    DeleteInRange(Events, start, end, IsChordRecord);
 }
 
 int TMidi::MoveEvent(int index, int shift) {

@@ -56,6 +56,15 @@ extern const std::array<const char*, kSectionCount> SectionNames;
 // "C-2" for key 0, "C3" for 60, "G8" for 127.
 std::string NoteName(int key);
 
+// Ticks per beat for a time signature's denominator power (2: a quarter
+// note); 0 when the power gives no usable beat.
+int64_t BeatTicksOf(int64_t ppqn, int32_t power);
+
+// The meter of a time signature record. False when it is none, or when it
+// would give bars without beats or beats without ticks: every meter walk
+// skips such a signature.
+bool TimeSignatureMeter(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_t& beatTicks);
+
 class TRdzen {
 public:
     explicit TRdzen(std::string programFolder = {});

@@ -5,10 +5,8 @@
 
 namespace sonaro {
 
-namespace {
-
 // Ticks per beat for a denominator power (2 = quarter note); 0 when unusable.
-int64_t BeatTicks(int64_t ppqn, int32_t power) {
+int64_t BeatTicksOf(int64_t ppqn, int32_t power) {
     if (power == 2) return ppqn;
     if (power < 2) return (power < 0) ? 0 : ppqn << (2 - power);
     return (power - 2 >= 31) ? 0 : ppqn >> (power - 2);
@@ -16,14 +14,12 @@ int64_t BeatTicks(int64_t ppqn, int32_t power) {
 
 // The meter of a time signature record. A signature with no beats, or whose
 // beat comes to 0 ticks, can not divide the song and is skipped by every walk.
-bool MeterOf(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_t& beatTicks) {
+bool TimeSignatureMeter(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_t& beatTicks) {
     if (e.Code() != kMetaTimeSig || e.size() < 5 || e[2] < 2) return false;
     beats = e[3];
-    beatTicks = BeatTicks(ppqn, e[4]);
+    beatTicks = BeatTicksOf(ppqn, e[4]);
     return beats > 0 && beatTicks > 0;
 }
-
-}  // namespace
 
 std::string TRdzen::TickToBarBeat(int tick) const {
     int64_t s = 0, bars = 0, B = 4, P = Ppqn, remaining = tick;
@@ -32,7 +28,7 @@ std::string TRdzen::TickToBarBeat(int tick) const {
             s += Events[i].Delta();
             if (s >= remaining) break;
             int64_t nb, np;
-            if (s % P == 0 && (s / P) % B == 0 && MeterOf(Events[i], Ppqn, nb, np)) {
+            if (s % P == 0 && (s / P) % B == 0 && TimeSignatureMeter(Events[i], Ppqn, nb, np)) {
                 bars += s / P / B;
                 remaining -= s;
                 s = 0;
@@ -71,7 +67,7 @@ int TRdzen::BarBeatToTick(int bar, int beat) const {
         int64_t at = target() * P;
         if (at < d) return result(at);
         int64_t nb, np;
-        if (d % P == 0 && (d / P) % B == 0 && MeterOf(Events[i], Ppqn, nb, np)) {
+        if (d % P == 0 && (d / P) % B == 0 && TimeSignatureMeter(Events[i], Ppqn, nb, np)) {
             bars += d / P / B;
             base += d;
             d = 0;
@@ -90,7 +86,7 @@ int TRdzen::PadEndToBeat(bool force) {
     for (const TEventTab& e : Events) {
         sum += e.Delta();
         int64_t nb, np;
-        if (P > 0 && (sum / P) % B == 0 && sum % P == 0 && MeterOf(e, Ppqn, nb, np)) {
+        if (P > 0 && (sum / P) % B == 0 && sum % P == 0 && TimeSignatureMeter(e, Ppqn, nb, np)) {
             B = nb;
             P = np;
         }
