@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -204,7 +205,7 @@ void TKaraokePage::ShiftRange(TKaraokeKind kind) {
     dlg->UpDn->setValue(0);
     if (dlg->exec() != QDialog::Accepted) return;
     const int shift = dlg->UpDn->value();
-    if (Confirm(this, Window->LanguageBase, Fmt(Window->Msg(589), {static_cast<int64_t>(shift)})) != QMessageBox::Yes || shift == 0) return;
+    if (Confirm(this, Window->LanguageBase, Fmt(Window->Msg(589), std::vector<MessageArg>{static_cast<int64_t>(shift)})) != QMessageBox::Yes || shift == 0) return;
     StopPlayback();
     song.TakeSnapshot();
     ShiftEvents(song, indices, shift);
