@@ -14,7 +14,7 @@ namespace sonaro::cli {
 
 struct Context {
     int languageBase = 2000;
-    std::string programFolder;  // the folder of sonaro-cli, with its separator
+    std::string programFolder;  // the data folder (DataFolder), with its separator
     std::vector<std::string> args;  // everything after the command
 };
 

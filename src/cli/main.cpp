@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "DataFolder.h"
 #include "StringTable.h"
 
 namespace sonaro::cli {
@@ -178,9 +179,7 @@ int CmdSyllables(const Context& ctx);
 
 int main(int argc, char** argv) {
     Context ctx;
-    std::string self = argv[0];
-    std::size_t cut = self.find_last_of("/\\");
-    ctx.programFolder = cut == std::string::npos ? std::string() : self.substr(0, cut + 1);
+    ctx.programFolder = DataFolder(ProgramFolder(argc > 0 ? argv[0] : nullptr));
     if (const char* lang = std::getenv("LANG")) {
         int base = LanguageBaseFromCode(lang);
         if (base) ctx.languageBase = base;
