@@ -10,22 +10,26 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include "DataFolder.h"
 #include "StringTable.h"
+
+void SonaroInitResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(pictures);
+        Q_INIT_RESOURCE(sounds);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace sonaro::ui {
 
 QString Tx(int languageBase, int id) { return QString::fromStdString(LoadText(languageBase + id)); }
 
 std::string ProgramDataFolder() {
-    const QString own = QCoreApplication::applicationDirPath();
-    QString folder = own;
-    if (!QFileInfo(own + "/instrdef").isDir()) {
-        const QString installed = QDir::cleanPath(own + "/../share/sonaro");
-        if (QFileInfo(installed + "/instrdef").isDir()) folder = installed;
-    }
-    std::string path = QDir::toNativeSeparators(folder).toStdString();
-    if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += QDir::separator().toLatin1();
-    return path;
+    std::string folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += QDir::separator().toLatin1();
+    return DataFolder(folder);
 }
 
 namespace {

@@ -15,6 +15,9 @@
 
 class QWidget;
 
+// Registers the pictures and sounds compiled into the window library.
+void SonaroInitResources();
+
 namespace sonaro::ui {
 
 // The text of relative id `id` in the language `languageBase`.

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -32,7 +33,9 @@ namespace {
 
 // The designed client area and the smallest window.
 constexpr int kDesignLeft = 50, kDesignTop = 50, kDesignWidth = 812, kDesignHeight = 613;
-constexpr int kMinWidth = 820, kMinHeight = 600;
+// The smallest window is 820 x 600 with its frame, caption and menu; Qt sets
+// the limit on the inside.
+constexpr int kMinWidth = 812, kMinHeight = 560;
 
 // The texts shown in message boxes and the status bar, loaded once.
 constexpr int kMainMessageIds[] = {403, 585, 586, 587, 588, 589, 574, 594, 595, 596, 950, 951, 952, 953, 954,
@@ -56,6 +59,7 @@ QString RestartMessage(int base) {
 T_MainWindow::T_MainWindow(TOptions options)
     : InstrumentIni(Voices.InstrumentIni), PanelIni(Voices.PanelIni), DrumKeyIni(Voices.DrumKeyIni) {
     setObjectName(QStringLiteral("_MainWindow"));
+    SonaroInitResources();
     ProgramFolder = options.ProgramFolder.empty() ? ProgramDataFolder() : options.ProgramFolder;
     documentsFolder_ = options.DocumentsFolder;
     systemLocale_ = options.SystemLocale.isEmpty() ? QLocale::system().name() : options.SystemLocale;
@@ -114,6 +118,12 @@ T_MainWindow::T_MainWindow(TOptions options)
 T_MainWindow::~T_MainWindow() {
     if (Player) Player->StopAndWait();
     WriteStoredSettings();
+    // The pages and dialogs read the song and this window while they go: they
+    // go first, while both are still whole.
+    EkranGrid->setModel(nullptr);
+    delete takeCentralWidget();
+    delete SetPlayDlg;
+    delete MiniDaneDlg;
     Player.reset();
 }
 
@@ -160,7 +170,6 @@ void T_MainWindow::WriteStoredSettings() {
         Settings.Height = g.height();
     }
     Settings.InstrumentDef = QString::fromStdString(InstrumentDefPath);
-    Settings.JezykID = LanguageBase;
     Settings.EventList = MainPage->currentWidget() == EvtTab ? 0 : 1;
     Settings.CodePage = static_cast<int>(CodePage);
     WriteSettings(store, Settings, *Song, !maximised);
@@ -186,6 +195,7 @@ void T_MainWindow::SettleLanguage() {
         LanguageBase = fromSystem != 0 ? fromSystem : 2000;
         for (QAction* a : items) a->setChecked(false);
     }
+    Settings.JezykID = LanguageBase;
 }
 
 void T_MainWindow::LanguageMnuClick(int base) {

@@ -73,6 +73,7 @@ public:
     TMainSettings Settings;
     bool NewSongFlag = false;
     int StartPage = 0;
+    QString SongPath;  // the full path of the song's file, empty before one is read
     TCodePage CodePage = TCodePage::Windows1250;
 
     // --- player ---

@@ -92,8 +92,8 @@ void T_MainWindow::EventKaraMnuClick() {
 void T_MainWindow::OtwrzMnuClick() {
     const QString filter = DialogFilter(Fmt(Msg(976), {std::string("(*.sty; *.prs; *.sst)|*.sty; *.prs; *.sst|"),
                                                         std::string("(*.mid, *.kar)|*.mid; *.kar|")}));
-    const QString folder = QFileInfo(QString::fromStdString(Song->FileName)).absolutePath();
-    const QString chosen = Hooks().OpenFile(this, Song->FileName.empty() ? QString() : folder, filter, 1);
+    const QString folder = SongPath.isEmpty() ? QString() : QFileInfo(SongPath).absolutePath();
+    const QString chosen = Hooks().OpenFile(this, folder, filter, 1);
     if (!chosen.isEmpty()) OpenRoutine(chosen);
 }
 
@@ -124,6 +124,7 @@ void T_MainWindow::OpenRoutine(const QString& path) {
         return;
     }
     Song->LoadFromFile(Utf8Path(path));
+    SongPath = QFileInfo(path).absoluteFilePath();
     if (Song->Loaded && Song->Format == 1) Song->TextToLyric();
     NewSongFlag = true;
     UpdateTitleAndStatus();
@@ -138,13 +139,13 @@ void T_MainWindow::ZapiszMnuClick() {
     if (midi.isEmpty()) midi = QStringLiteral("SMF");
     const QString filter =
         DialogFilter(midi + QStringLiteral(" (*.mid, *.kar)|*.mid; *.kar|") + Msg(991) + QStringLiteral(" (*)|*|"));
-    QString chosen = Hooks().SaveFile(this, QString::fromStdString(Song->FileName), filter);
+    QString chosen = Hooks().SaveFile(this, SongPath, filter);
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) {
-        const QString old = QFileInfo(QString::fromStdString(Song->FileName)).suffix();
+        const QString old = QFileInfo(SongPath).suffix();
         chosen += QStringLiteral(".") + (old.isEmpty() ? QStringLiteral("mid") : old);
     }
-    Song->SaveToFile(Utf8Path(chosen));
+    if (Song->SaveToFile(Utf8Path(chosen))) SongPath = QFileInfo(chosen).absoluteFilePath();
     UpdateTitleAndStatus();
     MainPageChange();
 }
@@ -157,7 +158,7 @@ void T_MainWindow::SaveTxtMnuClick() {
     Karaoke->SetMemoFromLyrics(bytes);
     const QStringList lines = Karaoke->InsertMemo->toPlainText().split('\n');
     const QString filter = DialogFilter(Fmt(Msg(988), QStringLiteral("(*.txt)|*.txt|")));
-    const QFileInfo song(QString::fromStdString(Song->FileName));
+    const QFileInfo song(SongPath);
     QString chosen = Hooks().SaveFile(this, song.absoluteDir().filePath(song.completeBaseName()), filter);
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".txt");
