@@ -40,7 +40,7 @@ void T_MainWindow::SelectRow(int row) {
 }
 
 void T_MainWindow::SetEventColumnWidths() {
-    const int w = EkranGrid->viewport()->width();
+    const int w = EkranGrid->width();
     EkranGrid->setColumnWidth(0, 80);
     EkranGrid->setColumnWidth(1, 110);
     EkranGrid->setColumnWidth(2, 80);

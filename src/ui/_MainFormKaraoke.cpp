@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "EventListRows.h"
 #include "PlayerBridge.h"
@@ -380,12 +381,17 @@ void TKaraokePage::PaintRoll() {
         p.setFont(font);
         const QFontMetrics metrics(font);
         const int labelTop = h + (b - f) / 2 - b;
+        int labelEnd = std::numeric_limits<int>::min();
         for (const TBeatMark& beat : Index.Beats(left, right)) {
             const int x = static_cast<int>((beat.tick - left) / zoom);
             p.setPen(beat.firstOfBar ? Qt::red : kBeatBlue);
             p.drawLine(x, 0, x, 100);
+            // When beats stand closer than their labels are wide, a label that
+            // would cover the one before it is left out.
             const QString label = BarBeatText(static_cast<int>(beat.bar), beat.beat);
             const QRect r(x + 2, labelTop, metrics.horizontalAdvance(label), f);
+            if (r.left() < labelEnd + 4) continue;
+            labelEnd = r.right();
             p.fillRect(r, kGrey);
             p.setPen(Qt::black);
             p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, label);

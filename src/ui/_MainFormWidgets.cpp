@@ -211,6 +211,10 @@ void T_MainWindow::CreateTopPanel() {
     row->addWidget(MetronomLbl);
     row->addStretch(1);
     LogoImg = Named(new QLabel(TopPnl), "LogoImg");
+    // A narrow window cuts the logo from the left: the instrument's name stays.
+    LogoImg->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LogoImg->setMinimumWidth(160);
+    LogoImg->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LogoImg->installEventFilter(this);
     row->addWidget(LogoImg);
     connect(PlayImg, &QToolButton::clicked, this, [this] { Bridge->PostCommand(kCmdStart, 1 << 16 | 20); });
