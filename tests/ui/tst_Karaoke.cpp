@@ -251,6 +251,54 @@ private slots:
         QVERIFY(f.w->Song->Events == original);
     }
 
+    // A singer's whole round: words typed and divided, tapped in while the
+    // song plays, two syllables dragged, a shift undone, saved and read back.
+    void tappedLyricsSurviveSavingAndReopening() {
+        // Four bars of quarter notes on channel 1 at 120 beats a minute, no lyrics.
+        Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+        for (int i = 0; i < 16; ++i) track = Cat({track, {0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}});
+        Fixture f(Smf(0, 1, 96, {Cat({track, kEnd})}));
+        f.w->Player->SetOutput(std::make_unique<TRecordingSink>(nullptr, "Recorder"));
+        f.k->LangCmb->setCurrentText(QStringLiteral("polski"));
+        f.k->InsertMemo->setPlainText(QString::fromUtf8("Pałac księżyca"));
+        f.k->PodzielBtn->click();
+        const QString divided = f.k->InsertMemo->toPlainText();
+        QCOMPARE(divided, QString::fromUtf8("Pa-łac księ-ży-ca"));
+        f.w->PlayImg->click();
+        QTRY_VERIFY(f.k->RealTimeRecBtn->isEnabled());
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(120);
+            f.k->RealTimeRecBtn->click();
+        }
+        QTRY_COMPARE(f.w->Player->PlayState(), 0);
+        QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{5});
+        const auto ticks = f.TicksOf(kMetaLyric);
+        for (std::size_t i = 1; i < ticks.size(); ++i) QVERIFY(ticks[i] >= ticks[i - 1]);
+        // Drag the last two syllables one beat (16 pixels at zoom 6) later each.
+        f.k->SongPos->setValue(0);
+        for (int n : {4, 3}) {
+            const int x = static_cast<int>(f.k->Index.Lyrics()[static_cast<std::size_t>(n)].tick / 6);
+            f.k->RolkaBoxMouseDown(x, kLyricBand, Qt::LeftButton, Qt::NoModifier);
+            f.k->RolkaBoxMouseUp(x + 16);
+        }
+        const auto placed = f.w->Song->Events;
+        // A shift of the whole text, taken back.
+        f.k->OdTaktMsk->setText(QStringLiteral("001-01"));
+        f.k->DoTaktMsk->setText(QStringLiteral("020-01"));
+        f.AnswerDialog([](ui::TMiniDaneDlg* d) { d->UpDn->setValue(96); });
+        f.k->ShiftBtn->click();
+        QVERIFY(!(f.w->Song->Events == placed));
+        f.k->CofnijBtn->click();
+        QVERIFY(f.w->Song->Events == placed);
+        f.rig.NextSaveFile = f.rig.Dir.filePath("sung.mid");
+        f.w->ZapiszMnu->trigger();
+        const std::string lyrics = f.w->Song->LyricText();
+        f.w->OpenRoutine(f.rig.NextSaveFile);
+        QCOMPARE(f.w->Song->LyricText(), lyrics);
+        QCOMPARE(QString::fromStdString(DecodeText(lyrics, TCodePage::Windows1250)),
+                 QString::fromUtf8("Pałac księżyca\r"));
+    }
+
     void divideSplitsEveryLineWithTheChosenLanguage() {
         Fixture f(RollSong());
         f.k->LangCmb->setCurrentText(QStringLiteral("polski"));
