@@ -205,7 +205,7 @@ TEST(KaraokeRoll, MouseCreatesChordsAndLineBreaksAndMovesThem) {
     auto song = SongOf({Ctl(0), ChordRec(96, 0, 0, 0), On(104, 60), EndRec()}, 96);
     const int chord = InsertChordAt(*song, 200);  // in front of the note at 200
     EXPECT_EQ(chord, 2);
-    EXPECT_EQ(ChordRecordName(song->Events[2]), "C Maj");
+    EXPECT_EQ(ChordName(song->Events[2]), "C Maj");
     const int lyric = InsertLineBreakAt(*song, 100);
     EXPECT_EQ(Rows({song->Events[static_cast<std::size_t>(lyric)]}), (R{{4, kMetaLyric, 1, 13}}));
     // Dragging the first chord 40 pixels right at zoom 6: 240 ticks later.

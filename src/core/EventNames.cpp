@@ -4,6 +4,7 @@
 #include <array>
 
 #include "EventListRows.h"
+#include "MidiClass.h"
 
 namespace sonaro {
 
@@ -120,10 +121,7 @@ std::string ControllerName(int controller) {
     return text;
 }
 
-bool IsChordEvent(const TEventTab& e) {
-    return e.Code() == kMetaSequencer && e.size() >= 10 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 &&
-           e[5] == 0x08;
-}
+bool IsChordEvent(const TEventTab& e) { return IsChordRecord(e); }
 
 std::string ChordName(const TEventTab& e) {
     if (!IsChordEvent(e)) return {};

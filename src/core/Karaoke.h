@@ -162,10 +162,9 @@ enum class TKaraokeResult : int {
 
 enum class TKaraokeKind : int { Lyrics, Chords };
 
-// A lyric event (0xFF05). Chord events: IsChordRecord (MidiClass.h).
+// A lyric event (0xFF05). Chord events: IsChordRecord (MidiClass.h); their
+// names: ChordName (EventListRows.h).
 bool IsLyricRecord(const TEventTab& e);
-// "C Maj", "A min7/E"; empty for a record that is no chord event.
-std::string ChordRecordName(const TEventTab& e);
 
 // The bytes of a meta record (as many as it holds).
 std::string MetaBytes(const TEventTab& e);

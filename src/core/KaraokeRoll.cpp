@@ -4,30 +4,10 @@
 #include <algorithm>
 #include <array>
 
+#include "EventListRows.h"
 #include "Karaoke.h"
 
 namespace sonaro {
-
-namespace {
-
-// Chord names as the chord editor writes them: root, type, "/" and bass.
-const std::array<const char*, 16> kChordNotes = {"C", "C#", "D", "D#", "E", "F", "F#", "G",
-                                                 "G#", "A", "A#", "B", "*", "*", "*", "*"};
-const std::array<const char*, 32> kChordTypes = {
-    " Maj",  " Maj6",    " Maj7", " Maj7(b5)", " sus4", " sus2",  " Maj7sus4", " min",
-    " min6", " min7",    " min7(b5)", " minMaj7", " 7", " 7(b5)", " 7sus4",    " dim",
-    " dimMaj7", " aug",  " aug7", " augMaj7", " (1+5)", " (1+8)", " (b5)",   " dim7",
-    "*",     "*",        "*",    "*",         "*",     "*",       "*",         "*"};
-
-}  // namespace
-
-std::string ChordRecordName(const TEventTab& e) {
-    if (!IsChordRecord(e)) return {};
-    const int type = e[6] & 0x1F, bass = e[7] & 0x0F, root = e[8] & 0x0F;
-    std::string name = std::string(kChordNotes[static_cast<std::size_t>(root)]) + kChordTypes[static_cast<std::size_t>(type)];
-    if (bass != root) name += std::string("/") + kChordNotes[static_cast<std::size_t>(bass)];
-    return name;
-}
 
 void TKaraokeIndex::Rebuild(const TRdzen& song) {
     ticks_.clear();
@@ -104,7 +84,7 @@ std::vector<TRollItem> TKaraokeIndex::RollItems(const TRdzen& song, int64_t left
         } else if (code == kMetaLyric) {
             out.push_back({TRollKind::Lyric, ev, ticks_[i], 0, MetaBytes(e)});
         } else if (IsChordRecord(e)) {
-            out.push_back({TRollKind::Chord, ev, ticks_[i], 0, ChordRecordName(e)});
+            out.push_back({TRollKind::Chord, ev, ticks_[i], 0, ChordName(e)});
         }
     }
     return out;

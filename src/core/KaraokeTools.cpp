@@ -212,8 +212,12 @@ std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>&
         int64_t tick, tempo, time;  // time at `tick` since a
     };
     std::vector<Segment> segs{{a, 500000, 0}};
+    int64_t lastTarget = 0;
+    for (int64_t tap : tapMs) lastTarget = std::max(lastTarget, SatMul(SatMul(tap - startMs, ppqn), 1000));
     int64_t tick = 0;
     for (const TEventTab& e : song.Events) {
+        // Tempo changes after the last tap do not matter.
+        if (segs.back().time >= lastTarget && segs.back().tick > a) break;
         tick += e.Delta();
         if (e.Code() != kMetaTempo || e.size() < 6 || e[2] < 3) continue;
         const int64_t tempo = (int64_t{e[3]} << 16) | (int64_t{e[4]} << 8) | e[5];

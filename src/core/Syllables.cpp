@@ -264,6 +264,12 @@ std::vector<std::size_t> Breaks(HyphenDict* dict, Converter& conv, const std::ve
     return breaks;
 }
 
+bool TooLong(const std::string& line, std::string& out, std::string& error) {
+    out = line;
+    error = "the divided line would be longer than " + std::to_string(kDividedLineMax) + " bytes; left as it was";
+    return false;
+}
+
 }  // namespace
 
 bool DivideLine(const std::string& utf8Line, TSyllableLanguage language, std::string& out, std::string& error) {
@@ -281,6 +287,7 @@ bool DivideLine(const std::string& utf8Line, TSyllableLanguage language, std::st
         error = std::string("unknown character set ") + dict->cset + " in " + path;
         return false;
     }
+    if (utf8Line.size() > kDividedLineMax) return TooLong(utf8Line, out, error);
     const std::vector<Char> chars = DecodeUtf8(utf8Line);
     const std::size_t n = chars.size();
     std::string result;
@@ -317,11 +324,7 @@ bool DivideLine(const std::string& utf8Line, TSyllableLanguage language, std::st
         }
         i = end;
     }
-    if (result.size() > kDividedLineMax) {
-        out = utf8Line;
-        error = "the divided line would be longer than " + std::to_string(kDividedLineMax) + " bytes; left as it was";
-        return false;
-    }
+    if (result.size() > kDividedLineMax) return TooLong(utf8Line, out, error);
     out = std::move(result);
     return true;
 }
