@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EventListRows.h"
 #include "Karaoke.h"
 #include "SmfBytes.h"
 
@@ -93,7 +94,7 @@ inline std::vector<TRollItem> LiteralRollItems(const TRdzen& song, int64_t left,
         else if (e.Code() == kMetaLyric)
             out.push_back({TRollKind::Lyric, ev, tick, 0, MetaBytes(e)});
         else if (IsChordRecord(e))
-            out.push_back({TRollKind::Chord, ev, tick, 0, ChordRecordName(e)});
+            out.push_back({TRollKind::Chord, ev, tick, 0, ChordName(e)});
     }
     return out;
 }
