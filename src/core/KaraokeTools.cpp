@@ -266,20 +266,28 @@ int InsertSyllablesAtTicks(TMidi& song, const std::vector<std::string>& syllable
 
 // ------------------------------------------------------ copy, shift, delete
 
+namespace {
+// Calls visit(index, tick) for every lyric (chord event) at from <= tick < thru.
+template <class Visit>
+void ForEachInRange(const TRdzen& song, TKaraokeKind kind, int64_t from, int64_t thru, Visit visit) {
+    if (!song.Loaded) return;
+    int64_t tick = 0;
+    for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) {
+        const TEventTab& e = song.Events[i];
+        tick += e.Delta();
+        if (tick >= thru) break;
+        if (tick >= from && InKind(e, kind)) visit(i, tick);
+    }
+}
+}  // namespace
+
 TKaraokeResult CollectForCopy(const TRdzen& song, TKaraokeKind kind, int64_t from, int64_t thru,
                               std::vector<TEventTab>& clip) {
     clip.clear();
-    if (song.Loaded) {
-        int64_t tick = 0;
-        for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) {
-            const TEventTab& e = song.Events[i];
-            tick += e.Delta();
-            if (tick >= thru) break;
-            if (tick < from || !InKind(e, kind)) continue;
-            clip.push_back(e);
-            clip.back()[0] = ClampTick(tick - from);
-        }
-    }
+    ForEachInRange(song, kind, from, thru, [&](std::size_t i, int64_t tick) {
+        clip.push_back(song.Events[i]);
+        clip.back()[0] = ClampTick(tick - from);
+    });
     return clip.empty() ? TKaraokeResult::NoDataToCopy : TKaraokeResult::Done;
 }
 
@@ -296,15 +304,8 @@ void PasteClip(TMidi& song, const std::vector<TEventTab>& clip, int64_t target) 
 TKaraokeResult CollectForShift(const TRdzen& song, TKaraokeKind kind, int64_t from, int64_t thru,
                                std::vector<int32_t>& indices) {
     indices.clear();
-    if (song.Loaded) {
-        int64_t tick = 0;
-        for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) {
-            const TEventTab& e = song.Events[i];
-            tick += e.Delta();
-            if (tick >= thru) break;
-            if (tick >= from && InKind(e, kind)) indices.push_back(static_cast<int32_t>(i));
-        }
-    }
+    ForEachInRange(song, kind, from, thru,
+                   [&](std::size_t i, int64_t) { indices.push_back(static_cast<int32_t>(i)); });
     return indices.empty() ? TKaraokeResult::NoDataToShift : TKaraokeResult::Done;
 }
 

@@ -37,13 +37,8 @@ constexpr SongFlagEntry kSongFlags[] = {
 };
 
 // A value that does not convert keeps the default.
-void ReadInt(QSettings& store, const char* name, int& to) {
-    if (!store.contains(name)) return;
-    bool ok = false;
-    const int v = store.value(name).toInt(&ok);
-    if (ok) to = v;
-}
-void ReadInt(QSettings& store, const char* name, std::optional<int>& to) {
+template <class Int>  // int or std::optional<int>
+void ReadInt(QSettings& store, const char* name, Int& to) {
     if (!store.contains(name)) return;
     bool ok = false;
     const int v = store.value(name).toInt(&ok);

@@ -460,11 +460,7 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
                 // The chord editor opens here once it exists.
             } else {
                 heldChord_ = hit.event;
-                hitDistance_ = hit.distance;
-                QImage image = RolkaBox->Image;
-                DrawFrame(image, static_cast<int>((t - hit.distance - LeftTick()) / zoom), 0, false);
-                RolkaBox->Image = image;
-                RolkaBox->update();
+                PickUp(t, hit.distance, 0, false);
             }
         } else if (button == Qt::RightButton) {
             InsertChordAt(song, t);
@@ -476,7 +472,8 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
             const TEventTab& e = song.Events[static_cast<std::size_t>(hit.event)];
             heldNote_ = hit.event;
             heldNoteKey_ = e.size() > 2 ? e[2] : 0;
-            if (TMidiSink* out = Window->Player->Output()) out->ShortMessage(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
+            if (TMidiSink* out = Window->Player->Output())
+                out->ShortMessage(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
         }
     } else if (y < 3 * b) {
         const TRollHit hit = Index.HitLyric(song, t, 32LL * zoom);
@@ -490,18 +487,15 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
                 // The text editor opens here once it exists.
             } else {
                 heldLyric_ = hit.event;
-                hitDistance_ = hit.distance;
-                QImage image = RolkaBox->Image;
-                DrawFrame(image, static_cast<int>((t - hit.distance - LeftTick()) / zoom), 2, true);
-                RolkaBox->Image = image;
-                RolkaBox->update();
+                PickUp(t, hit.distance, 2, true);
             }
         } else if (button == Qt::RightButton) {
             InsertLineBreakAt(song, t);
             AfterEdit();
         }
     } else {
-        const QString where = QString::fromStdString(song.TickToBarBeat(static_cast<int>(std::min<int64_t>(t, INT32_MAX))));
+        const QString where =
+            QString::fromStdString(song.TickToBarBeat(static_cast<int>(std::min<int64_t>(t, INT32_MAX))));
         if (button == Qt::LeftButton) {
             Hooks().PlaySound(QStringLiteral("PIKUP"));
             OdTaktMsk->setText(where);
@@ -510,6 +504,12 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
             DoTaktMsk->setText(where);
         }
     }
+}
+
+void TKaraokePage::PickUp(int64_t pressTick, int64_t distance, int band, bool cream) {
+    hitDistance_ = distance;
+    DrawFrame(RolkaBox->Image, static_cast<int>((pressTick - distance - LeftTick()) / Zoom()), band, cream);
+    RolkaBox->update();
 }
 
 void TKaraokePage::RolkaBoxMouseMove(int x) {

@@ -164,6 +164,8 @@ private:
     void StopPlayback();
     void AfterEdit();  // rebuild, repaint, undo button
     void DrawFrame(QImage& image, int x, int band, bool cream);
+    // The frame over a chord or syllable just picked up at the press.
+    void PickUp(int64_t pressTick, int64_t distance, int band, bool cream);
     QString Decode(const std::string& bytes) const;
 
     // Drag state.
