@@ -189,7 +189,6 @@ void T_MainWindow::SettleLanguage() {
     if (stored == 1000 || stored == 2000 || stored == 3000 || stored == 4000 || stored == 5000) {
         LanguageBase = stored;
         items[stored / 1000 - 1]->setChecked(true);
-        languageTicked_ = true;
     } else {
         const int fromSystem = LanguageBaseFromCode(systemLocale_.toStdString());
         LanguageBase = fromSystem != 0 ? fromSystem : 2000;
@@ -257,6 +256,10 @@ void T_MainWindow::changeEvent(QEvent* event) {
 
 void T_MainWindow::FormActivate() {
     Player->SilentPause = Settings.bCichaPauza;
+    // An output that failed is not tried again at every activation: the
+    // message box of the failure would itself reactivate the window, forever.
+    if (Player->HasOutput() || outputTried_ == Settings.midiNameOut) return;
+    outputTried_ = Settings.midiNameOut;
     Player->OpenOutput(Settings.midiNameOut.toStdString(), *Devices);
 }
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CodePage.h"
@@ -218,7 +219,7 @@ private:
 
     QString documentsFolder_;
     QString systemLocale_;
-    bool languageTicked_ = false;
+    std::optional<QString> outputTried_;  // the output name last tried
 };
 
 }  // namespace sonaro::ui

@@ -68,7 +68,9 @@ void T_MainWindow::UpdateTitleAndStatus() {
     StatusPanels[2]->setText(ppqn);
     // Karaoke belongs to songs; a style has no lyrics to place.
     const int karaoke = MainPage->indexOf(KarTab);
-    MainPage->setTabVisible(karaoke, !(read && Song->StyleData));
+    const bool style = read && Song->StyleData;
+    if (style && MainPage->currentWidget() == KarTab) MainPage->setCurrentWidget(EvtTab);
+    MainPage->setTabVisible(karaoke, !style);
 }
 
 void T_MainWindow::MainPageChange() {

@@ -200,6 +200,18 @@ private slots:
         QVERIFY(w->NewSongFlag);
     }
 
+    void styleFileHidesTheKaraokePage() {
+        TUiRig rig;
+        const Bytes style = Cat({SmallSong(), Chunk("CASM", Bytes(16, 0))});
+        auto w = Start({rig.WriteFile("bossa.sty", style)});
+        QCOMPARE(w->StatusPanels[0]->text(), QStringLiteral("File type: SFF"));
+        QVERIFY(!w->MainPage->isTabVisible(w->MainPage->indexOf(w->KarTab)));
+        w->EventKaraMnu->trigger();
+        QCOMPARE(w->MainPage->currentWidget(), w->EvtTab);
+        w->OpenRoutine(rig.WriteFile("song.mid", SmallSong()));
+        QVERIFY(w->MainPage->isTabVisible(w->MainPage->indexOf(w->KarTab)));
+    }
+
     void eventListShowsEveryColumn() {
         TUiRig rig;
         auto w = Start({rig.WriteFile("small.mid", SmallSong())});
@@ -314,6 +326,29 @@ private slots:
         w->WalidatorMnu->trigger();
         QVERIFY(w->Song->Log.size() > before);
         QVERIFY(!w->XgStdProgress->isVisible());
+    }
+
+    void anOutputThatFailsIsNotRetriedAtEveryActivation() {
+        TUiRig rig;
+        struct Failing : TFakeDevices {
+            std::unique_ptr<TMidiSink> Open(int, std::string& error) override {
+                error = "no sound";
+                return nullptr;
+            }
+        };
+        T_MainWindow::TOptions o;
+        o.ProgramFolder = TUiRig::DataFolder();
+        o.Devices = std::make_unique<Failing>();
+        T_MainWindow w(std::move(o));
+        w.show();
+        for (int i = 0; i < 3; ++i) {
+            QApplication::setActiveWindow(nullptr);
+            Pump();
+            QApplication::setActiveWindow(&w);
+            Pump();
+        }
+        QCOMPARE(rig.Messages.size(), std::size_t{1});
+        QVERIFY(rig.Messages.front().Text.contains(QStringLiteral("no sound")));
     }
 
     void listeningSendsTheSelectedEvent() {
