@@ -150,6 +150,8 @@ void T_MainWindow::MoveSelected(int ticks) {
     const int row = SelectedRow();
     if (row < 0 || row >= Rows.RowCount()) return;
     const int index = Rows.RowIndex[static_cast<std::size_t>(row)];
+    // The player reads the list while it plays: it lets go before a record moves.
+    if (Player->PlayState() != 0) Player->StopAndWait();
     const int moved = Song->MoveEvent(index, ticks);
     RebuildEventList();
     if (moved != index) {

@@ -326,6 +326,15 @@ private slots:
         w->WalidatorMnu->trigger();
         QVERIFY(w->Song->Log.size() > before);
         QVERIFY(!w->XgStdProgress->isVisible());
+        // Moving an event is never refused, but the player lets go of the list first.
+        w->PlayImg->click();
+        QTRY_VERIFY(w->Player->PlayState() != 0);
+        const int last = w->EventModel->rowCount() - 2;  // the last event before the end
+        w->SelectRow(last);
+        const QString at = Cell(*w, last, 1);
+        w->Up10Btn->click();
+        QCOMPARE(w->Player->PlayState(), 0);
+        QVERIFY(Cell(*w, w->SelectedRow(), 1) != at);
     }
 
     void anOutputThatFailsIsNotRetriedAtEveryActivation() {
