@@ -82,11 +82,13 @@ void T_MainWindow::MainPageChange() {
 }
 
 void T_MainWindow::EventKaraMnuClick() {
-    if (MainPage->currentWidget() == KarTab || !MainPage->isTabVisible(MainPage->indexOf(KarTab)))
+    QWidget* before = MainPage->currentWidget();
+    if (before == KarTab || !MainPage->isTabVisible(MainPage->indexOf(KarTab)))
         MainPage->setCurrentWidget(EvtTab);
     else
         MainPage->setCurrentWidget(KarTab);
-    MainPageChange();
+    // A page that changes refreshes itself; one that stays is refreshed here.
+    if (MainPage->currentWidget() == before) MainPageChange();
 }
 
 // --- open and save ---
@@ -111,8 +113,8 @@ void T_MainWindow::OpenRoutine(const QString& path) {
         if (answer == QMessageBox::Yes) ZapiszMnuClick();
     }
     // A file that cannot be read must not cost the user the song on screen:
-    // read it aside first, and only then into the song.
-    TGMidi2 trial(ProgramFolder);
+    // read it aside first (the file level is enough), and only then into the song.
+    TRdzen trial(ProgramFolder);
     trial.ApplyLanguage(LanguageBase);
     trial.LoadFromFile(Utf8Path(path));
     if (!trial.Loaded) {
