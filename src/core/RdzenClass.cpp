@@ -24,6 +24,7 @@ TRdzen::TRdzen(std::string programFolder) : ProgramFolder(std::move(programFolde
 TRdzen::~TRdzen() = default;
 
 void TRdzen::Reset() {
+    ++Revision;
     FileName.clear();
     Log.clear();
     Log.emplace_back(38, '-');

@@ -132,6 +132,9 @@ public:
     // The language of the last ApplyLanguage, for texts outside FileMessages.
     int LanguageBase = 2000;
     std::vector<TEventTab> Events;
+    // Moves on with every change announced through the edit path (and every
+    // reset), so views and caches know when to rebuild.
+    uint64_t Revision = 0;
 
     // FileMessages[pos] filled with the arguments; "" for a position outside the table.
     std::string Message(int pos, const std::vector<MessageArg>& args = {}) const;
