@@ -1,0 +1,67 @@
+#include "SongEditor.h"
+
+#include "PlayerForm.h"
+
+namespace sonaro {
+
+TSongEditor::TSongEditor(TGMidi2& song, TPlayerHiden* player) : song_(song), player_(player) {}
+
+bool TSongEditor::Playing() const { return player_ && player_->PlayState() != 0; }
+
+void TSongEditor::StopPlayback() {
+    if (Playing()) player_->StopAndWait();
+}
+
+TEditResult TSongEditor::Run(const TEditRequest& request, const std::function<void(TGMidi2&)>& change) {
+    if (Playing()) {
+        // A paused player still holds its place in the list: it counts as playing.
+        if (request.Guard == TEditGuard::RefuseWhilePlaying) return TEditResult::Refused;
+        if (request.Guard == TEditGuard::StopFirst) StopPlayback();
+    }
+    std::shared_ptr<const TSongState> before;
+    if (request.Undoable) before = history_.Capture(song_);
+    if (request.Snapshot) song_.TakeSnapshot();
+    change(song_);
+    const bool recorded = request.Undoable && history_.Push(request.Label, std::move(before), song_);
+    Announce();
+    return recorded || !request.Undoable ? TEditResult::Done : TEditResult::Unchanged;
+}
+
+bool TSongEditor::Undo() {
+    if (!history_.CanUndo()) return false;
+    StopPlayback();
+    const bool done = history_.Undo(song_);
+    Announce();
+    return done;
+}
+
+bool TSongEditor::Redo() {
+    if (!history_.CanRedo()) return false;
+    StopPlayback();
+    const bool done = history_.Redo(song_);
+    Announce();
+    return done;
+}
+
+void TSongEditor::SongReplaced() {
+    history_.Clear();
+    Announce();
+}
+
+int TSongEditor::Subscribe(TListener listener) {
+    const int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void TSongEditor::Unsubscribe(int id) { listeners_.erase(id); }
+
+void TSongEditor::Announce() {
+    ++song_.Revision;
+    // A listener may unsubscribe itself (a window closing on the news).
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners)
+        if (listeners_.count(id)) listener(song_.Revision);
+}
+
+}  // namespace sonaro
