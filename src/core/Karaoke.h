@@ -106,11 +106,13 @@ class TKaraokeIndex {
 public:
     // Walks the song once: ticks, meters, lyric table, length.
     void Rebuild(const TRdzen& song);
-    // False when the song's list no longer has the length this index was
-    // built for: every query then answers as for an empty song.
+    // False when the song changed since this index was built (another
+    // revision, or a list of another length): every query then answers as for
+    // an empty song.
     bool Matches(const TRdzen& song) const;
 
     bool Loaded() const { return loaded_; }
+    uint64_t Revision() const { return revision_; }
     int64_t SongLength() const { return length_; }  // the scroll bar's maximum
     const TLyricTable& Lyrics() const { return lyrics_; }
     const std::vector<int64_t>& Ticks() const { return ticks_; }
@@ -147,6 +149,7 @@ private:
     TLyricTable lyrics_;
     int64_t length_ = 0;
     bool loaded_ = false;
+    uint64_t revision_ = 0;
 };
 
 // ------------------------------------------------------------ karaoke tools

@@ -14,6 +14,7 @@ void TKaraokeIndex::Rebuild(const TRdzen& song) {
     meters_.clear();
     lyrics_ = BuildLyricTable(song);
     length_ = 0;
+    revision_ = song.Revision;
     loaded_ = song.Loaded;
     if (!loaded_) return;
     const int64_t ppqn = song.Ppqn;
@@ -43,7 +44,7 @@ void TKaraokeIndex::Rebuild(const TRdzen& song) {
 }
 
 bool TKaraokeIndex::Matches(const TRdzen& song) const {
-    return loaded_ && song.Loaded && ticks_.size() == song.Events.size();
+    return loaded_ && song.Loaded && revision_ == song.Revision && ticks_.size() == song.Events.size();
 }
 
 std::vector<TBeatMark> TKaraokeIndex::Beats(int64_t left, int64_t right) const {
