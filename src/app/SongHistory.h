@@ -51,6 +51,10 @@ public:
     // Bytes held by the kept steps: chunks counted once however many states share them.
     std::size_t MemoryBytes() const;
 
+    // Tests only: chunk hashes are ANDed with `mask` (0 gives every chunk the
+    // same hash), to show that equal hashes never mix up content.
+    void SetChunkHashMaskForTests(uint64_t mask);
+
 private:
     struct TStep;
     void Trim();
