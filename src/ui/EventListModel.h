@@ -5,14 +5,16 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
+#include "EventListRows.h"
+
 namespace sonaro::ui {
 
-class T_MainWindow;
+class TSongDocument;
 
 class TEventListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    TEventListModel(T_MainWindow* window, QObject* parent);
+    TEventListModel(TSongDocument* document, const TEventListRows* rows, QObject* parent);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -21,7 +23,8 @@ public:
     void Reset();
 
 private:
-    T_MainWindow* window_;
+    TSongDocument* doc_;
+    const TEventListRows* rows_;
 };
 
 // Paints a cell as the list always looked: the text 2 pixels in from the
@@ -29,11 +32,11 @@ private:
 class TEventListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TEventListDelegate(T_MainWindow* window, QObject* parent);
+    TEventListDelegate(TSongDocument* document, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    T_MainWindow* window_;
+    TSongDocument* doc_;
 };
 
 }  // namespace sonaro::ui

@@ -153,6 +153,28 @@ void TMiniDaneDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+std::optional<QString> TMiniDaneDlg::AskTargetBar(int ppqn) {
+    MiniPage = 1;
+    Ppqn = ppqn;
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return CelTaktMsk->text();
+}
+
+std::optional<int> TMiniDaneDlg::AskShift(int ppqn) {
+    MiniPage = 2;
+    Ppqn = ppqn;
+    UpDn->setValue(0);
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return UpDn->value();
+}
+
+std::optional<int> TMiniDaneDlg::AskLyricFormat(int ppqn) {
+    MiniPage = 3;
+    Ppqn = ppqn;
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return TrybLyricCmb->currentIndex();
+}
+
 void TMiniDaneDlg::done(int result) {
     ValidateTakt();
     QDialog::done(result);

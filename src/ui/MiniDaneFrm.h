@@ -1,8 +1,10 @@
 // The small data-enter dialog: one value for a tool, on one of three pages
 // (a target bar, a shift in ticks, a lyric formatting mode). It only collects
-// the value; the caller reads it from the controls after Accepted. What the
-// show step does not reset carries over to the next use.
+// the value and hands it back typed (nothing for Cancel). What the show step
+// does not reset carries over to the next use.
 #pragma once
+
+#include <optional>
 
 #include <QDialog>
 
@@ -43,6 +45,12 @@ public:
     QComboBox* TrybLyricCmb;
     QPushButton* OkBtn;
     QPushButton* AnulujBtn;
+
+    // The three questions: each shows its page and returns the value entered,
+    // or nothing when the dialog was cancelled.
+    std::optional<QString> AskTargetBar(int ppqn);   // "bar-beat"
+    std::optional<int> AskShift(int ppqn);           // ticks, from 0
+    std::optional<int> AskLyricFormat(int ppqn);     // mode 0..2
 
     // Every way out settles the bar entry first, so no caller reads a blank.
     void done(int result) override;

@@ -40,7 +40,7 @@ constexpr int kMinWidth = 812, kMinHeight = 560;
 // The texts shown in message boxes and the status bar, loaded once.
 constexpr int kMainMessageIds[] = {403, 585, 586, 587, 588, 589, 574, 594, 595, 596, 950, 951, 952, 953, 954,
                                    955, 956, 957, 958, 960, 961, 962, 963, 964, 965, 966, 967, 968, 969, 971,
-                                   976, 984, 985, 987, 988, 989, 990};
+                                   976, 984, 985, 987, 988, 989, 990, 992, 993, 994, 995, 996, 997};
 
 QSettings MainStore() { return QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro")); }
 
@@ -56,28 +56,23 @@ QString RestartMessage(int base) {
 
 }  // namespace
 
-T_MainWindow::T_MainWindow(TOptions options)
-    : InstrumentIni(Voices.InstrumentIni), PanelIni(Voices.PanelIni), DrumKeyIni(Voices.DrumKeyIni) {
+T_MainWindow::T_MainWindow(TOptions options) {
     setObjectName(QStringLiteral("_MainWindow"));
     SonaroInitResources();
-    ProgramFolder = options.ProgramFolder.empty() ? ProgramDataFolder() : options.ProgramFolder;
     documentsFolder_ = options.DocumentsFolder;
     systemLocale_ = options.SystemLocale.isEmpty() ? QLocale::system().name() : options.SystemLocale;
-    Devices = options.Devices ? std::move(options.Devices) : std::make_unique<TSystemOutputs>();
 
     // 1. files may be dropped on the window
     setAcceptDrops(true);
-    // 3. defaults and the song (which reads the GM2 dictionary)
-    Song = std::make_unique<TGMidi2>(ProgramFolder);
-    InstrumentDefPath = ProgramFolder + "instrdef/GM2.idl";
-    Settings.InstrumentDef = QString::fromStdString(InstrumentDefPath);
-
-    Clock = std::make_unique<TSteadyClock>();
-    Bridge = new TPlayerBridge(this);
-    Player = std::make_unique<TPlayerHiden>(*Song, *Clock, *Bridge);
-    Bridge->SetPlayer(Player.get());
-    Player->ShowMessage = [this](const std::string& text) { Info(this, LanguageBase, QString::fromStdString(text)); };
-    connect(Bridge, &TPlayerBridge::Notified, this, &T_MainWindow::PlayerNotified, Qt::QueuedConnection);
+    // 3. the document: defaults, the song (which reads the GM2 dictionary), the player
+    Document = std::make_unique<TSongDocument>(
+        options.ProgramFolder.empty() ? ProgramDataFolder() : options.ProgramFolder, std::move(options.Devices));
+    Doc = Document.get();
+    Doc->Player->ShowMessage = [this](const std::string& text) {
+        Info(this, Doc->LanguageBase, QString::fromStdString(text));
+    };
+    connect(Doc, &TSongDocument::Notified, this, &T_MainWindow::PlayerNotified);
+    connect(Doc, &TSongDocument::SongChanged, this, &T_MainWindow::SongChanged);
 
     CreateControls();
     resize(kDesignWidth, kDesignHeight);
@@ -87,21 +82,20 @@ T_MainWindow::T_MainWindow(TOptions options)
     // 4.-5. settings, language
     ReadStoredSettings();
     SettleLanguage();
-    Player->LanguageBase = LanguageBase;
     // 6.-7. texts
-    Song->ApplyLanguage(LanguageBase);
-    for (int id : kMainMessageIds) MainMessages.insert(id, Tx(LanguageBase, id));
+    Doc->ApplyLanguage(Doc->LanguageBase);
+    for (int id : kMainMessageIds) MainMessages.insert(id, Tx(Doc->LanguageBase, id));
     LoadCaptions();
     ApplyColours();
     // 9. validation needs the dictionary
-    WalidatorMnu->setEnabled(Song->HasDictionary);
-    OptiBtn->setEnabled(Song->HasDictionary);
+    WalidatorMnu->setEnabled(Doc->Song->HasDictionary);
+    OptiBtn->setEnabled(Doc->Song->HasDictionary);
     // 10.-13. data files
-    OpenDataFiles();
+    Doc->OpenDataFiles();
     DrawLogo();
 
-    SetPlayDlg = new TSetPlayDlg(LanguageBase, this);
-    MiniDaneDlg = new TMiniDaneDlg(LanguageBase, this);
+    SetPlayDlg = new TSetPlayDlg(Doc->LanguageBase, this);
+    MiniDaneDlg = new TMiniDaneDlg(Doc->LanguageBase, this);
 
     // 14. start page
     MainPage->setCurrentWidget(StartPage == 0 ? EvtTab : KarTab);
@@ -116,7 +110,7 @@ T_MainWindow::T_MainWindow(TOptions options)
 }
 
 T_MainWindow::~T_MainWindow() {
-    if (Player) Player->StopAndWait();
+    Doc->StopPlayback();
     WriteStoredSettings();
     // The pages and dialogs read the song and this window while they go: they
     // go first, while both are still whole.
@@ -124,19 +118,20 @@ T_MainWindow::~T_MainWindow() {
     delete takeCentralWidget();
     delete SetPlayDlg;
     delete MiniDaneDlg;
-    Player.reset();
+    disconnect(Doc, nullptr, this, nullptr);
+    Document.reset();
 }
 
 QString T_MainWindow::Msg(int id) const {
     auto it = MainMessages.find(id);
-    return it != MainMessages.end() ? it.value() : Tx(LanguageBase, id);
+    return it != MainMessages.end() ? it.value() : Tx(Doc->LanguageBase, id);
 }
 
-bool T_MainWindow::Playing() const { return Player && Player->PlayState() != 0; }
+bool T_MainWindow::Playing() const { return Doc->Playing(); }
 
 bool T_MainWindow::RefuseWhilePlaying(int id) {
     if (!Playing()) return false;
-    Info(this, LanguageBase, Msg(id));
+    Info(this, Doc->LanguageBase, Msg(id));
     return true;
 }
 
@@ -144,35 +139,35 @@ bool T_MainWindow::RefuseWhilePlaying(int id) {
 
 void T_MainWindow::ReadStoredSettings() {
     QSettings store = MainStore();
-    Settings.InstrumentDef = QString::fromStdString(InstrumentDefPath);
-    if (!ReadSettings(store, Settings, *Song)) return;
+    Doc->Settings.InstrumentDef = QString::fromStdString(Doc->InstrumentDefPath);
+    if (!ReadSettings(store, Doc->Settings, *Doc->Song)) return;
     const QRect now = geometry();
-    setGeometry(Settings.Left.value_or(now.left()), Settings.Top.value_or(now.top()),
-                Settings.Width.value_or(now.width()), Settings.Height.value_or(now.height()));
-    if (Settings.Stan == 2)
+    setGeometry(Doc->Settings.Left.value_or(now.left()), Doc->Settings.Top.value_or(now.top()),
+                Doc->Settings.Width.value_or(now.width()), Doc->Settings.Height.value_or(now.height()));
+    if (Doc->Settings.Stan == 2)
         setWindowState(Qt::WindowMaximized);
-    else if (Settings.Stan == 1)
+    else if (Doc->Settings.Stan == 1)
         setWindowState(Qt::WindowMinimized);
-    InstrumentDefPath = Settings.InstrumentDef.toStdString();
-    StartPage = Settings.EventList;
-    CodePage = CodePageFromNumber(Settings.CodePage);
+    Doc->InstrumentDefPath = Doc->Settings.InstrumentDef.toStdString();
+    StartPage = Doc->Settings.EventList;
+    Doc->CodePage = CodePageFromNumber(Doc->Settings.CodePage);
 }
 
 void T_MainWindow::WriteStoredSettings() {
     QSettings store = MainStore();
     const bool maximised = isMaximized();
-    Settings.Stan = maximised ? 2 : isMinimized() ? 1 : 0;
+    Doc->Settings.Stan = maximised ? 2 : isMinimized() ? 1 : 0;
     if (!maximised) {
         const QRect g = isMinimized() ? normalGeometry() : geometry();
-        Settings.Top = g.top();
-        Settings.Left = g.left();
-        Settings.Width = g.width();
-        Settings.Height = g.height();
+        Doc->Settings.Top = g.top();
+        Doc->Settings.Left = g.left();
+        Doc->Settings.Width = g.width();
+        Doc->Settings.Height = g.height();
     }
-    Settings.InstrumentDef = QString::fromStdString(InstrumentDefPath);
-    Settings.EventList = MainPage->currentWidget() == EvtTab ? 0 : 1;
-    Settings.CodePage = static_cast<int>(CodePage);
-    WriteSettings(store, Settings, *Song, !maximised);
+    Doc->Settings.InstrumentDef = QString::fromStdString(Doc->InstrumentDefPath);
+    Doc->Settings.EventList = MainPage->currentWidget() == EvtTab ? 0 : 1;
+    Doc->Settings.CodePage = static_cast<int>(Doc->CodePage);
+    WriteSettings(store, Doc->Settings, *Doc->Song, !maximised);
     store.sync();
     // Another program of the family learns where this one lives, but only when
     // it has asked for it by creating its own key.
@@ -184,47 +179,34 @@ void T_MainWindow::WriteStoredSettings() {
 }
 
 void T_MainWindow::SettleLanguage() {
-    const int stored = Settings.JezykID.value_or(0);
+    const int stored = Doc->Settings.JezykID.value_or(0);
     QAction* items[] = {PolskiMnu, EnglishMnu, SlovenskyMnu, DeutschMnu, NederlaMnu};
     if (stored == 1000 || stored == 2000 || stored == 3000 || stored == 4000 || stored == 5000) {
-        LanguageBase = stored;
+        Doc->LanguageBase = stored;
         items[stored / 1000 - 1]->setChecked(true);
     } else {
         const int fromSystem = LanguageBaseFromCode(systemLocale_.toStdString());
-        LanguageBase = fromSystem != 0 ? fromSystem : 2000;
+        Doc->LanguageBase = fromSystem != 0 ? fromSystem : 2000;
         for (QAction* a : items) a->setChecked(false);
     }
-    Settings.JezykID = LanguageBase;
+    Doc->Settings.JezykID = Doc->LanguageBase;
 }
 
 void T_MainWindow::LanguageMnuClick(int base) {
     QAction* items[] = {PolskiMnu, EnglishMnu, SlovenskyMnu, DeutschMnu, NederlaMnu};
     for (int i = 0; i < 5; ++i) items[i]->setChecked((i + 1) * 1000 == base);
     // Takes effect at the next start; this run keeps its texts.
-    Settings.JezykID = base;
+    Doc->Settings.JezykID = base;
     Plain(this, RestartMessage(base));
 }
 
 void T_MainWindow::CodePageMnuClick(int codePage) {
-    CodePage = CodePageFromNumber(codePage);
-    Settings.CodePage = static_cast<int>(CodePage);
+    Doc->CodePage = CodePageFromNumber(codePage);
+    Doc->Settings.CodePage = static_cast<int>(Doc->CodePage);
     MainPageChange();
 }
 
 // --- data files ---
-
-void T_MainWindow::OpenDataFiles() {
-    const bool valid = Voices.Open(ProgramFolder, InstrumentDefPath);
-    if (valid) {
-        Song->MakerId = Voices.makerId();
-        Song->setResetMessage(InstrumentIni.ReadString("MAIN", "RESYSEX", "X"));
-    } else {
-        InstrumentDefPath.clear();
-        Song->AddLog(Msg(951).toStdString());
-    }
-    SysexIni.Open(ProgramFolder + "defsysex.ini");
-    if (!SysexIni.ReadBool("MAIN", "TEST", false)) Song->AddLog(Msg(950).toStdString());
-}
 
 void T_MainWindow::DrawLogo() {
     QPixmap logo(QStringLiteral(":/pictures/PLAYER"));
@@ -232,7 +214,7 @@ void T_MainWindow::DrawLogo() {
         logo = QPixmap(420, 56);
         logo.fill(QColor(32, 36, 44));
     }
-    if (!InstrumentDefPath.empty()) {
+    if (!Doc->InstrumentDefPath.empty()) {
         QPainter p(&logo);
         QFont font(QStringLiteral("Times New Roman"));
         font.setBold(true);
@@ -241,7 +223,7 @@ void T_MainWindow::DrawLogo() {
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(0.6 * h))));
         p.setFont(font);
         p.setPen(ColourFromValue(kLogoTextColour));
-        const QString name = QFileInfo(QString::fromStdString(InstrumentDefPath)).completeBaseName();
+        const QString name = QFileInfo(QString::fromStdString(Doc->InstrumentDefPath)).completeBaseName();
         p.drawText(QRect(310, h / 8, logo.width() - 310, h), Qt::AlignLeft | Qt::AlignTop, name);
     }
     LogoImg->setPixmap(logo);
@@ -255,18 +237,18 @@ void T_MainWindow::changeEvent(QEvent* event) {
 }
 
 void T_MainWindow::FormActivate() {
-    Player->SilentPause = Settings.bCichaPauza;
+    Doc->Player->SilentPause = Doc->Settings.bCichaPauza;
     // An output that failed is not tried again at every activation: the
     // message box of the failure would itself reactivate the window, forever.
-    if (Player->HasOutput() || outputTried_ == Settings.midiNameOut) return;
-    outputTried_ = Settings.midiNameOut;
-    Player->OpenOutput(Settings.midiNameOut.toStdString(), *Devices);
+    if (Doc->Player->HasOutput() || outputTried_ == Doc->Settings.midiNameOut) return;
+    outputTried_ = Doc->Settings.midiNameOut;
+    Doc->Player->OpenOutput(Doc->Settings.midiNameOut.toStdString(), *Doc->Devices);
 }
 
 void T_MainWindow::closeEvent(QCloseEvent* event) {
     if (SongLoaded()) {
-        if (Player->PlayState() != 0) Player->StopAndWait();
-        if (Song->IsChanged() && Confirm(this, LanguageBase, Msg(956)) == QMessageBox::Yes) {
+        if (Doc->Player->PlayState() != 0) Doc->Player->StopAndWait();
+        if (Doc->Song->IsChanged() && Confirm(this, Doc->LanguageBase, Msg(956)) == QMessageBox::Yes) {
             // The window stays open and the song is saved.
             event->ignore();
             ZapiszMnuClick();
@@ -284,7 +266,7 @@ void T_MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
     if (urls.size() >= 2) {
-        Info(this, LanguageBase, Msg(955));
+        Info(this, Doc->LanguageBase, Msg(955));
         return;
     }
     if (urls.size() == 1 && urls.first().isLocalFile()) OpenRoutine(urls.first().toLocalFile());

@@ -1,5 +1,6 @@
-// T_MainWindow: the main window. It owns the song, the settings, the data files
-// and the player for the whole run, and shows the event list and karaoke pages.
+// T_MainWindow: the main window. It creates the document of the run (the song,
+// its edit path, the settings, the data files and the player), shows the event
+// list and karaoke pages and hands the document to every other window.
 // Its code is split by concern:
 //   _MainForm.cpp           start-up, language, settings, drop, exit
 //   _MainFormWidgets.cpp    building the controls
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "PlayerClock.h"
 #include "PlayerForm.h"
 #include "Settings.h"
+#include "SongDocument.h"
 #include "VoiceMap.h"
 
 class QAction;
@@ -60,28 +63,12 @@ public:
     explicit T_MainWindow(TOptions options);
     ~T_MainWindow() override;
 
-    // --- state of the whole run ---
-    std::unique_ptr<TGMidi2> Song;
-    int LanguageBase = 2000;
-    std::string ProgramFolder;
-    std::string InstrumentDefPath;
-    VoiceMap Voices;  // InstrumentIni, PanelIni, DrumKeyIni and the icon ranges
-    IniFile& InstrumentIni;
-    IniFile& PanelIni;
-    IniFile& DrumKeyIni;
-    IniFile SysexIni;
+    // --- the document every window of the run shares ---
+    std::unique_ptr<TSongDocument> Document;
+    TSongDocument* Doc = nullptr;
     QMap<int, QString> MainMessages;
-    TMainSettings Settings;
     bool NewSongFlag = false;
     int StartPage = 0;
-    QString SongPath;  // the full path of the song's file, empty before one is read
-    TCodePage CodePage = TCodePage::Windows1250;
-
-    // --- player ---
-    std::unique_ptr<TMidiDevices> Devices;
-    std::unique_ptr<TPlayerClock> Clock;
-    TPlayerBridge* Bridge = nullptr;
-    std::unique_ptr<TPlayerHiden> Player;
     bool Playing() const;  // running or paused: the list must not change
 
     // --- commands (the handlers of the menus and buttons) ---
@@ -105,8 +92,17 @@ public:
     void LanguageMnuClick(int languageBase);
     void CodePageMnuClick(int codePage);
 
-    // The active page is refreshed after every command that can change the song.
+    // The active page follows the song: every announced change refreshes it
+    // (and the title, the status bar and the Edit menu's undo items).
+    void SongChanged();
     void MainPageChange();
+    void ShowLastLogLine();
+    void UndoMnuClick();
+    void RedoMnuClick();
+    void UpdateUndoItems();
+    // Runs a change through the document's edit path, named by `label` for
+    // Undo; under RefuseWhilePlaying a refusal shows text `refusalId`.
+    bool RunEdit(const QString& label, TEditGuard guard, int refusalId, const std::function<void(TGMidi2&)>& change);
     void UpdateTitleAndStatus();
     QString Msg(int id) const;
 
@@ -130,14 +126,13 @@ public:
 
     // --- transport ---
     void PlayerNotified(int code, int param);
-    int CurrentBar = 1;
-    int CurrentBeat = 1;
     int BeatsPerBar = 4;
 
     // --- controls ---
     QMenu* PlikMnu = nullptr;
     QAction *OtwrzMnu = nullptr, *ZapiszMnu = nullptr, *SaveTxtMnu = nullptr, *ZamknijMnu = nullptr;
     QMenu* EdycjaMnu = nullptr;
+    QAction *UndoMnu = nullptr, *RedoMnu = nullptr;
     QAction *MgrSciezekMnu = nullptr, *MikserMnu = nullptr, *MultiEditMnu = nullptr, *GlobalTempoMnu = nullptr,
             *EventKaraMnu = nullptr;
     QMenu* NarzedziaMnu = nullptr;
@@ -206,7 +201,6 @@ private:
     void LoadCaptions();
     void ReadStoredSettings();
     void SettleLanguage();
-    void OpenDataFiles();
     void DrawLogo();
     void WriteStoredSettings();
     void ApplyColours();
@@ -214,7 +208,7 @@ private:
     void SetTransportState(int state);  // 0 stopped, 1 playing, 2 paused
     void SendToOutput(const TEventTab& e);
     void FormActivate();
-    bool SongLoaded() const { return Song && Song->Loaded; }
+    bool SongLoaded() const { return Doc->SongLoaded(); }
     bool RefuseWhilePlaying(int id);  // shows the message and returns true while playing
 
     QString documentsFolder_;

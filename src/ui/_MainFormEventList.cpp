@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include "EventListModel.h"
@@ -21,7 +22,7 @@ void T_MainWindow::RebuildEventList() {
     for (int c = 0; c < 16; ++c)
         if (Ch[c]->isChecked()) mask |= static_cast<uint16_t>(1u << c);
     const int keep = SelectedRow();
-    Rows.Rebuild(*Song, mask, &InstrumentIni, CodePage);
+    Rows.Rebuild(*Doc->Song, mask, &Doc->InstrumentIni, Doc->CodePage);
     EventModel->Reset();
     if (keep >= 0) SelectRow(std::min(keep, Rows.RowCount() - 1));
 }
@@ -94,7 +95,7 @@ void T_MainWindow::EkranGridKeyPress(int key) {
             if (!SongLoaded()) return;
             const int row = SelectedRow();
             if (row < 0 || row >= Rows.RowCount()) return;
-            SendToOutput(Song->Events[static_cast<std::size_t>(Rows.RowIndex[static_cast<std::size_t>(row)])]);
+            SendToOutput(Doc->Song->Events[static_cast<std::size_t>(Rows.RowIndex[static_cast<std::size_t>(row)])]);
             break;
         }
         default: break;
@@ -102,7 +103,7 @@ void T_MainWindow::EkranGridKeyPress(int key) {
 }
 
 void T_MainWindow::SendToOutput(const TEventTab& e) {
-    TMidiSink* out = Player->Output();
+    TMidiSink* out = Doc->Player->Output();
     if (!out) return;
     const int32_t code = e.Code();
     const auto data = [&e](std::size_t i) { return e.size() > i ? e[i] : 0; };
@@ -126,7 +127,7 @@ void T_MainWindow::SendToOutput(const TEventTab& e) {
 
 void T_MainWindow::EkranGridKeyRelease() {
     if (!NoteSounding) return;
-    if (TMidiSink* out = Player->Output())
+    if (TMidiSink* out = Doc->Player->Output())
         for (int c = 0; c < 16; ++c) out->ShortMessage(PackShort(0xB0 + c, 123, 0));
     NoteSounding = false;
 }
@@ -139,7 +140,7 @@ void T_MainWindow::FindBtnClick() {
                                                    kinds[static_cast<std::size_t>(item)].codeHigh)
                                    : -1;
     if (found < 0) {
-        Info(this, LanguageBase, Msg(952));
+        Info(this, Doc->LanguageBase, Msg(952));
         return;
     }
     SelectRow(found);
@@ -151,9 +152,8 @@ void T_MainWindow::MoveSelected(int ticks) {
     if (row < 0 || row >= Rows.RowCount()) return;
     const int index = Rows.RowIndex[static_cast<std::size_t>(row)];
     // The player reads the list while it plays: it lets go before a record moves.
-    if (Player->PlayState() != 0) Player->StopAndWait();
-    const int moved = Song->MoveEvent(index, ticks);
-    RebuildEventList();
+    int moved = index;
+    RunEdit(Msg(996), TEditGuard::StopFirst, 0, [&](TGMidi2& song) { moved = song.MoveEvent(index, ticks); });
     if (moved != index) {
         const int newRow = Rows.RowOfEvent(moved);
         if (newRow >= 0) SelectRow(newRow);
@@ -183,7 +183,7 @@ void T_MainWindow::EdytujPopClick() {}
 void T_MainWindow::WstawPopClick() {
     if (!SongLoaded()) return;
     if (Playing()) {
-        Info(this, LanguageBase, Msg(969));
+        Info(this, Doc->LanguageBase, Msg(969));
         return;
     }
 }
@@ -193,24 +193,27 @@ void T_MainWindow::OfsetPopClick() {}
 void T_MainWindow::UsunPopClick() {
     if (!SongLoaded()) return;
     if (Playing()) {
-        Info(this, LanguageBase, Msg(968));
+        Info(this, Doc->LanguageBase, Msg(968));
         return;
     }
     const int row = SelectedRow();
     if (row < 0 || row >= Rows.RowCount()) return;
     const int index = Rows.RowIndex[static_cast<std::size_t>(row)];
-    const TEventTab& e = Song->Events[static_cast<std::size_t>(index)];
+    const TEventTab& e = Doc->Song->Events[static_cast<std::size_t>(index)];
     const int32_t code = e.Code();
-    if (code >= 0x90 && code <= 0x9F) {
-        if (e.size() < 4 || e[3] == 0) {
-            Info(this, LanguageBase, Msg(967));
-            return;
-        }
-        Song->DeleteNote(index);
-    } else {
-        Song->DeleteEvent(index);
+    const bool note = code >= 0x90 && code <= 0x9F;
+    if (note && (e.size() < 4 || e[3] == 0)) {
+        Info(this, Doc->LanguageBase, Msg(967));
+        return;
     }
-    MainPageChange();
+    const QString label = UsunPop->text().remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (!RunEdit(label, TEditGuard::RefuseWhilePlaying, 968, [index, note](TGMidi2& song) {
+            if (note)
+                song.DeleteNote(index);
+            else
+                song.DeleteEvent(index);
+        }))
+        return;
     SelectRow(std::min(row, Rows.RowCount() - 1));
 }
 

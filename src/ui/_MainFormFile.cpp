@@ -52,23 +52,23 @@ std::string Utf8Path(const QString& path) { return QDir::toNativeSeparators(path
 // --- title, status, refresh ---
 
 void T_MainWindow::UpdateTitleAndStatus() {
-    const bool read = Song->Format != 0xFFFF;
-    const QString name = QFileInfo(QString::fromStdString(Song->FileName)).fileName();
+    const bool read = Doc->Song->Format != 0xFFFF;
+    const QString name = QFileInfo(QString::fromStdString(Doc->Song->FileName)).fileName();
     setWindowTitle(read && !name.isEmpty() ? QStringLiteral("Sonaro : ") + name : QStringLiteral("Sonaro"));
     QString type = Msg(953);
     QString tracks = Msg(954);
     QString ppqn = QStringLiteral("PPQN: ");
     if (read) {
-        type += Song->StyleData ? QStringLiteral(" SFF") : QStringLiteral(" SMF%1").arg(Song->Format);
-        tracks += QString::number(Song->TrackCount);
-        ppqn += QString::number(Song->Ppqn);
+        type += Doc->Song->StyleData ? QStringLiteral(" SFF") : QStringLiteral(" SMF%1").arg(Doc->Song->Format);
+        tracks += QString::number(Doc->Song->TrackCount);
+        ppqn += QString::number(Doc->Song->Ppqn);
     }
     StatusPanels[0]->setText(type);
     StatusPanels[1]->setText(tracks);
     StatusPanels[2]->setText(ppqn);
     // Karaoke belongs to songs; a style has no lyrics to place.
     const int karaoke = MainPage->indexOf(KarTab);
-    const bool style = read && Song->StyleData;
+    const bool style = read && Doc->Song->StyleData;
     if (style && MainPage->currentWidget() == KarTab) MainPage->setCurrentWidget(EvtTab);
     MainPage->setTabVisible(karaoke, !style);
 }
@@ -78,7 +78,52 @@ void T_MainWindow::MainPageChange() {
         RebuildEventList();
     else
         Karaoke->Refresh();
-    StatusPanels[3]->setText(Song->Log.empty() ? QString() : QString::fromStdString(Song->Log.back()));
+    ShowLastLogLine();
+}
+
+void T_MainWindow::ShowLastLogLine() {
+    StatusPanels[3]->setText(Doc->Song->Log.empty() ? QString() : QString::fromStdString(Doc->Song->Log.back()));
+}
+
+// The karaoke page follows the song by itself; the event list is this
+// window's own page.
+void T_MainWindow::SongChanged() {
+    UpdateTitleAndStatus();
+    if (MainPage->currentWidget() == EvtTab) RebuildEventList();
+    ShowLastLogLine();
+    UpdateUndoItems();
+}
+
+namespace {
+
+// A menu caption without its accelerator marks, as the name of an undo step.
+QString StepName(const QAction* action) {
+    QString text = action->text();
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text.trimmed();
+}
+
+}  // namespace
+
+void T_MainWindow::UpdateUndoItems() {
+    const TSongHistory& history = Doc->Editor().History();
+    const QString undo = QString::fromStdString(history.UndoLabel());
+    const QString redo = QString::fromStdString(history.RedoLabel());
+    UndoMnu->setText(history.CanUndo() && !undo.isEmpty() ? Fmt(Msg(994), undo) : Msg(992));
+    RedoMnu->setText(history.CanRedo() && !redo.isEmpty() ? Fmt(Msg(995), redo) : Msg(993));
+    UndoMnu->setEnabled(history.CanUndo());
+    RedoMnu->setEnabled(history.CanRedo());
+}
+
+void T_MainWindow::UndoMnuClick() { Doc->Undo(); }
+
+void T_MainWindow::RedoMnuClick() { Doc->Redo(); }
+
+bool T_MainWindow::RunEdit(const QString& label, TEditGuard guard, int refusalId,
+                           const std::function<void(TGMidi2&)>& change) {
+    if (Doc->Edit(label, guard, change) != TEditResult::Refused) return true;
+    Info(this, Doc->LanguageBase, Msg(refusalId));
+    return false;
 }
 
 void T_MainWindow::EventKaraMnuClick() {
@@ -96,42 +141,43 @@ void T_MainWindow::EventKaraMnuClick() {
 void T_MainWindow::OtwrzMnuClick() {
     const QString filter = DialogFilter(Fmt(Msg(976), {std::string("(*.sty; *.prs; *.sst)|*.sty; *.prs; *.sst|"),
                                                         std::string("(*.mid, *.kar)|*.mid; *.kar|")}));
-    const QString folder = SongPath.isEmpty() ? QString() : QFileInfo(SongPath).absolutePath();
+    const QString folder = Doc->SongPath.isEmpty() ? QString() : QFileInfo(Doc->SongPath).absolutePath();
     const QString chosen = Hooks().OpenFile(this, folder, filter, 1);
     if (!chosen.isEmpty()) OpenRoutine(chosen);
 }
 
 void T_MainWindow::OpenRoutine(const QString& path) {
     if (Playing()) {
-        Info(this, LanguageBase, Msg(958));
+        Info(this, Doc->LanguageBase, Msg(958));
         return;
     }
-    if (Song->IsChanged()) {
+    if (Doc->Song->IsChanged()) {
         const auto answer =
-            Confirm(this, LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            Confirm(this, Doc->LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Yes) ZapiszMnuClick();
     }
     // A file that cannot be read must not cost the user the song on screen:
     // read it aside first (the file level is enough), and only then into the song.
-    TRdzen trial(ProgramFolder);
-    trial.ApplyLanguage(LanguageBase);
+    TRdzen trial(Doc->ProgramFolder);
+    trial.ApplyLanguage(Doc->LanguageBase);
     trial.LoadFromFile(Utf8Path(path));
     if (!trial.Loaded) {
         QStringList lines;
         for (const std::string& line : trial.Log) {
-            Song->AddLog(line);
+            Doc->Song->AddLog(line);
             lines << QString::fromStdString(line);
         }
-        Info(this, LanguageBase, Fmt(Msg(990), QFileInfo(path).fileName()) + QStringLiteral("\n\n") + lines.join('\n'));
+        Info(this, Doc->LanguageBase, Fmt(Msg(990), QFileInfo(path).fileName()) + QStringLiteral("\n\n") + lines.join('\n'));
         MainPageChange();
         return;
     }
-    Song->LoadFromFile(Utf8Path(path));
-    SongPath = QFileInfo(path).absoluteFilePath();
-    if (Song->Loaded && Song->Format == 1) Song->TextToLyric();
+    Doc->Song->LoadFromFile(Utf8Path(path));
+    Doc->SongPath = QFileInfo(path).absoluteFilePath();
+    if (Doc->Song->Loaded && Doc->Song->Format == 1) Doc->Song->TextToLyric();
     NewSongFlag = true;
-    UpdateTitleAndStatus();
+    // Another song: the history of the last one means nothing for it.
+    Doc->SongReplaced();
     MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
 }
@@ -143,33 +189,41 @@ void T_MainWindow::ZapiszMnuClick() {
     if (midi.isEmpty()) midi = QStringLiteral("SMF");
     const QString filter =
         DialogFilter(midi + QStringLiteral(" (*.mid, *.kar)|*.mid; *.kar|") + Msg(991) + QStringLiteral(" (*)|*|"));
-    QString chosen = Hooks().SaveFile(this, SongPath, filter);
+    QString chosen = Hooks().SaveFile(this, Doc->SongPath, filter);
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) {
-        const QString old = QFileInfo(SongPath).suffix();
+        const QString old = QFileInfo(Doc->SongPath).suffix();
         chosen += QStringLiteral(".") + (old.isEmpty() ? QStringLiteral("mid") : old);
     }
-    if (Song->SaveToFile(Utf8Path(chosen))) SongPath = QFileInfo(chosen).absoluteFilePath();
-    UpdateTitleAndStatus();
-    MainPageChange();
+    // Saving pads the end to a beat and moves the comparison base: announced,
+    // but nothing to undo.
+    TEditRequest save;
+    save.Guard = TEditGuard::InPlace;
+    save.Undoable = false;
+    bool saved = false;
+    Doc->Edit(save, [&](TGMidi2& song) { saved = song.SaveToFile(Utf8Path(chosen)); });
+    if (saved) {
+        Doc->SongPath = QFileInfo(chosen).absoluteFilePath();
+        UpdateTitleAndStatus();
+    }
 }
 
 void T_MainWindow::SaveTxtMnuClick() {
     if (!SongLoaded()) return;
-    const std::string bytes = Song->LyricText();
+    const std::string bytes = Doc->Song->LyricText();
     if (bytes.empty()) return;
     // The text goes through the lyric tools' text box, one line per karaoke line.
     Karaoke->SetMemoFromLyrics(bytes);
     const QStringList lines = Karaoke->InsertMemo->toPlainText().split('\n');
     const QString filter = DialogFilter(Fmt(Msg(988), QStringLiteral("(*.txt)|*.txt|")));
-    const QFileInfo song(SongPath);
+    const QFileInfo song(Doc->SongPath);
     QString chosen = Hooks().SaveFile(this, song.absoluteDir().filePath(song.completeBaseName()), filter);
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".txt");
     const QByteArray text = (lines.join('\n') + '\n').toUtf8();
     const std::vector<uint8_t> data(text.begin(), text.end());
     if (WriteFileAtomically(Utf8Path(chosen), data) != IoResult::Ok)
-        Info(this, LanguageBase, Fmt(Msg(989), chosen));
+        Info(this, Doc->LanguageBase, Fmt(Msg(989), chosen));
 }
 
 void T_MainWindow::StatusBarClick() {
@@ -178,64 +232,64 @@ void T_MainWindow::StatusBarClick() {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("raportSN.txt"));
     std::string text;
-    for (const std::string& line : Song->Log) text += line + "\n";
+    for (const std::string& line : Doc->Song->Log) text += line + "\n";
     const std::vector<uint8_t> data(text.begin(), text.end());
     if (WriteFileAtomically(Utf8Path(path), data) != IoResult::Ok) {
-        Info(this, LanguageBase, Fmt(Msg(989), path));
+        Info(this, Doc->LanguageBase, Fmt(Msg(989), path));
         return;
     }
     Hooks().OpenWithSystem(path);
 }
 
 void T_MainWindow::InstrukcjaMnuClick() {
-    const QString name = LanguageBase == 1000 ? QStringLiteral("manual_pl.html") : QStringLiteral("manual_en.html");
-    const QString path = QString::fromStdString(ProgramFolder) + name;
-    if (!QFileInfo::exists(path) || !Hooks().OpenWithSystem(path)) Info(this, LanguageBase, Fmt(Msg(990), path));
+    const QString name = Doc->LanguageBase == 1000 ? QStringLiteral("manual_pl.html") : QStringLiteral("manual_en.html");
+    const QString path = QString::fromStdString(Doc->ProgramFolder) + name;
+    if (!QFileInfo::exists(path) || !Hooks().OpenWithSystem(path)) Info(this, Doc->LanguageBase, Fmt(Msg(990), path));
 }
 
 // --- colours ---
 
 void T_MainWindow::ApplyColours() {
     QPalette p = EkranGrid->palette();
-    p.setColor(QPalette::Base, ColourFromValue(Settings.KolorTla));
-    p.setColor(QPalette::Text, ColourFromValue(Settings.KolorCzcionki));
+    p.setColor(QPalette::Base, ColourFromValue(Doc->Settings.KolorTla));
+    p.setColor(QPalette::Text, ColourFromValue(Doc->Settings.KolorCzcionki));
     EkranGrid->setPalette(p);
     EkranGrid->viewport()->update();
     Karaoke->ApplyColours();
 }
 
 void T_MainWindow::KolorTlaMnuClick() {
-    const QColor c = Hooks().PickColor(this, ColourFromValue(Settings.KolorTla));
+    const QColor c = Hooks().PickColor(this, ColourFromValue(Doc->Settings.KolorTla));
     if (!c.isValid()) return;
-    Settings.KolorTla = ValueFromColour(c);
+    Doc->Settings.KolorTla = ValueFromColour(c);
     ApplyColours();
 }
 
 void T_MainWindow::KolorFontMnuClick() {
-    const QColor c = Hooks().PickColor(this, ColourFromValue(Settings.KolorCzcionki));
+    const QColor c = Hooks().PickColor(this, ColourFromValue(Doc->Settings.KolorCzcionki));
     if (!c.isValid()) return;
-    Settings.KolorCzcionki = ValueFromColour(c);
+    Doc->Settings.KolorCzcionki = ValueFromColour(c);
     ApplyColours();
 }
 
 // --- Tools ---
 
 void T_MainWindow::WalidatorMnuClick() {
-    if (!SongLoaded() || !Song->HasDictionary) return;
+    if (!SongLoaded() || !Doc->Song->HasDictionary) return;
     if (RefuseWhilePlaying(971)) return;
     XgStdProgress->move(width() / 2 - 150, height() / 2);
     XgStdProgress->setValue(0);
     XgStdProgress->show();
     XgStdProgress->raise();
-    Song->ValidationProgress = [this](int step) {
+    Doc->Song->ValidationProgress = [this](int step) {
         XgStdProgress->setValue(step);
         XgStdProgress->repaint();
     };
-    Song->RunValidation(Settings.Validation);
-    Song->ValidationProgress = nullptr;
+    RunEdit(StepName(WalidatorMnu), TEditGuard::RefuseWhilePlaying, 971,
+            [this](TGMidi2& song) { song.RunValidation(Doc->Settings.Validation); });
+    Doc->Song->ValidationProgress = nullptr;
     XgStdProgress->hide();
     NewSongFlag = true;
-    MainPageChange();
 }
 
 void T_MainWindow::SuperRevMnuClick() {
@@ -244,59 +298,56 @@ void T_MainWindow::SuperRevMnuClick() {
         Plain(this, Msg(984));
         return;
     }
-    bool prepared = true;
-    if (Settings.oSRV == 0)
-        prepared = Song->RunValidation(Settings.Validation);
-    else if (Settings.oSRV == 1)
-        Song->BanksToGm2();
-    if (prepared && Song->Loaded) Song->SuperRevoice(IniFile(RevoiceIniPath(ProgramFolder)));
-    MainPageChange();
+    RunEdit(StepName(SuperRevMnu), TEditGuard::RefuseWhilePlaying, 984, [this](TGMidi2& song) {
+        bool prepared = true;
+        if (Doc->Settings.oSRV == 0)
+            prepared = song.RunValidation(Doc->Settings.Validation);
+        else if (Doc->Settings.oSRV == 1)
+            song.BanksToGm2();
+        if (prepared && song.Loaded) song.SuperRevoice(IniFile(RevoiceIniPath(Doc->ProgramFolder)));
+    });
 }
 
+// Text to lyric and the diacritics removal only rewrite values inside
+// records: they run while the song plays.
 void T_MainWindow::TextToLyricMnuClick() {
-    Song->TextToLyric();
-    MainPageChange();
+    RunEdit(StepName(TextToLyricMnu), TEditGuard::InPlace, 0, [](TGMidi2& song) { song.TextToLyric(); });
 }
 
 void T_MainWindow::UsunZnakiMnuClick() {
-    Song->RemoveDiacritics();
-    MainPageChange();
+    RunEdit(StepName(UsunZnakiMnu), TEditGuard::InPlace, 0, [](TGMidi2& song) { song.RemoveDiacritics(); });
 }
 
 void T_MainWindow::FormatLyricMnuClick() {
     if (!SongLoaded()) return;
-    MiniDaneDlg->MiniPage = 3;
-    MiniDaneDlg->Ppqn = Song->Ppqn;
-    if (MiniDaneDlg->exec() != QDialog::Accepted) return;
-    if (Player->PlayState() != 0) Player->StopAndWait();
-    Song->FormatLyrics(MiniDaneDlg->TrybLyricCmb->currentIndex());
-    MainPageChange();
+    const std::optional<int> mode = MiniDaneDlg->AskLyricFormat(Doc->Song->Ppqn);
+    if (!mode) return;
+    RunEdit(StepName(FormatLyricMnu), TEditGuard::StopFirst, 0,
+            [m = *mode](TGMidi2& song) { song.FormatLyrics(m); });
 }
 
 void T_MainWindow::KorektaGTMnuClick() {
-    if (RefuseWhilePlaying(966)) return;
-    Song->CorrectGateTimes();
-    MainPageChange();
+    RunEdit(StepName(KorektaGTMnu), TEditGuard::RefuseWhilePlaying, 966,
+            [](TGMidi2& song) { song.CorrectGateTimes(); });
 }
 
 void T_MainWindow::UsunDubleMnuClick() {
-    if (RefuseWhilePlaying(965)) return;
-    Song->RemoveDuplicateNotes();
-    MainPageChange();
+    RunEdit(StepName(UsunDubleMnu), TEditGuard::RefuseWhilePlaying, 965,
+            [](TGMidi2& song) { song.RemoveDuplicateNotes(); });
 }
 
 void T_MainWindow::SetPlayInsMnuClick() {
-    SetPlayDlg->ProgramFolder = ProgramFolder;
-    SetPlayDlg->InstrumentDefPath = InstrumentDefPath;
-    SetPlayDlg->midiNameOut = Settings.midiNameOut.toStdString();
-    SetPlayDlg->SkokWstecz = Settings.SkokWstecz;
-    SetPlayDlg->bCichaPauza = Settings.bCichaPauza;
-    SetPlayDlg->Devices = Devices.get();
+    SetPlayDlg->ProgramFolder = Doc->ProgramFolder;
+    SetPlayDlg->InstrumentDefPath = Doc->InstrumentDefPath;
+    SetPlayDlg->midiNameOut = Doc->Settings.midiNameOut.toStdString();
+    SetPlayDlg->SkokWstecz = Doc->Settings.SkokWstecz;
+    SetPlayDlg->bCichaPauza = Doc->Settings.bCichaPauza;
+    SetPlayDlg->Devices = Doc->Devices.get();
     if (SetPlayDlg->exec() != QDialog::Accepted) return;
-    InstrumentDefPath = SetPlayDlg->InstrumentDefPath;
-    Settings.midiNameOut = QString::fromStdString(SetPlayDlg->midiNameOut);
-    Settings.SkokWstecz = SetPlayDlg->SkokWstecz;
-    Settings.bCichaPauza = SetPlayDlg->bCichaPauza;
+    Doc->InstrumentDefPath = SetPlayDlg->InstrumentDefPath;
+    Doc->Settings.midiNameOut = QString::fromStdString(SetPlayDlg->midiNameOut);
+    Doc->Settings.SkokWstecz = SetPlayDlg->SkokWstecz;
+    Doc->Settings.bCichaPauza = SetPlayDlg->bCichaPauza;
 }
 
 }  // namespace sonaro::ui

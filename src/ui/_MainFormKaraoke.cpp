@@ -73,9 +73,10 @@ void TImageBox::paintEvent(QPaintEvent*) {
 
 void TImageBox::resizeEvent(QResizeEvent*) { emit Resized(); }
 
-TKaraokePage::TKaraokePage(T_MainWindow* window) : QWidget(window), Window(window) {
+TKaraokePage::TKaraokePage(TSongDocument* document, QWidget* parent) : QWidget(parent), Doc(document) {
     setObjectName(QStringLiteral("KarTab"));
     CreateControls();
+    connect(Doc, &TSongDocument::SongChanged, this, &TKaraokePage::SongChanged);
     nuta_ = QIcon(QStringLiteral(":/pictures/NUTA")).pixmap(QSize(10, 10));
 }
 
@@ -148,9 +149,9 @@ void TKaraokePage::CreateControls() {
         return ok ? bar : 1;
     };
     connect(QPlayBtn, &QToolButton::clicked, this,
-            [this, barOfEdit] { Window->Bridge->PostCommand(kCmdStart, barOfEdit() << 16 | 20); });
+            [this, barOfEdit] { Doc->Bridge->PostCommand(kCmdStart, barOfEdit() << 16 | 20); });
     connect(SkokBtn, &QToolButton::clicked, this,
-            [this, barOfEdit] { Window->Bridge->PostCommand(kCmdJump, barOfEdit()); });
+            [this, barOfEdit] { Doc->Bridge->PostCommand(kCmdJump, barOfEdit()); });
 
     auto* tools = new QHBoxLayout();
     InsertGrp = Named(new QGroupBox(this), "InsertGrp");
@@ -291,11 +292,11 @@ int64_t TKaraokePage::RightTick() const {
 }
 
 QString TKaraokePage::Decode(const std::string& bytes) const {
-    return QString::fromStdString(DecodeText(bytes, Window->CodePage));
+    return QString::fromStdString(DecodeText(bytes, Doc->CodePage));
 }
 
 void TKaraokePage::RebuildIndex() {
-    Index.Rebuild(*Window->Song);
+    Index.Rebuild(*Doc->Song);
     const int64_t length = std::min<int64_t>(Index.SongLength(), std::numeric_limits<int>::max());
     const QSignalBlocker block(SongPos);
     SongPos->setRange(0, static_cast<int>(length));
@@ -303,16 +304,16 @@ void TKaraokePage::RebuildIndex() {
 
 void TKaraokePage::Refresh() {
     RebuildIndex();
-    if (Window->Player->PlayState() > 0)
+    if (Doc->Player->PlayState() > 0)
         PaintLyrics(CurrentLyric);
     else
         SongPosChange();
-    CofnijBtn->setEnabled(Window->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
     RealTimeRecBtn->setEnabled(false);
 }
 
 void TKaraokePage::SongPosChange() {
-    if (Window->Player->PlayState() <= 0) {
+    if (Doc->Player->PlayState() <= 0) {
         CurrentLyric = Index.CurrentLyricAt(LeftTick());
         PaintLyrics(CurrentLyric);
     }
@@ -331,8 +332,8 @@ void TKaraokePage::PaintLyrics(int k) {
     const qreal ratio = LyricBox->devicePixelRatioF();
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    const QColor background = ColourFromValue(Window->Settings.KolorTla);
-    const QColor text = ColourFromValue(Window->Settings.KolorCzcionki);
+    const QColor background = ColourFromValue(Doc->Settings.KolorTla);
+    const QColor text = ColourFromValue(Doc->Settings.KolorCzcionki);
     image.fill(background);
     const int lineHeight = std::max(1, size.height() / 5);
     QPainter p(&image);
@@ -371,7 +372,7 @@ void TKaraokePage::PaintRoll() {
     p.fillRect(0, 2 * b, width, b, kBand);
     p.setPen(Qt::black);
     p.drawLine(0, 3 * b, width, 3 * b);
-    const TRdzen& song = *Window->Song;
+    const TRdzen& song = *Doc->Song;
     if (song.Loaded && Index.Matches(song)) {
         const int64_t left = LeftTick();
         const int64_t right = RightTick();
@@ -402,7 +403,7 @@ void TKaraokePage::PaintRoll() {
             switch (item.kind) {
                 case TRollKind::Note: p.drawPixmap(x, b + 5, nuta_); break;
                 case TRollKind::Lyric: {
-                    const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Window->CodePage)));
+                    const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Doc->CodePage)));
                     const QRect r(x, (b - f) / 2 + 2 * b, metrics.horizontalAdvance(s), f);
                     p.fillRect(r, kCream);
                     p.setPen(Qt::black);
@@ -434,14 +435,14 @@ void TKaraokePage::DrawFrame(QImage& image, int x, int band, bool cream) {
 // --- mouse on the roll ---
 
 void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    if (Window->Player->PlayState() > 0) {
-        OdTaktEdit->setText(QString::number(Window->CurrentBar));
-        Window->Player->StopAndWait();
-    } else if (Window->Player->PlayState() != 0) {
+    if (Doc->Player->PlayState() > 0) {
+        OdTaktEdit->setText(QString::number(Doc->CurrentBar));
+        Doc->Player->StopAndWait();
+    } else if (Doc->Player->PlayState() != 0) {
         // Paused: the list is about to change, so the player lets go of it.
-        Window->Player->StopAndWait();
+        Doc->Player->StopAndWait();
     }
-    TMidi& song = *Window->Song;
+    TMidi& song = *Doc->Song;
     if (!song.Loaded) return;
     if (!Index.Matches(song)) RebuildIndex();
     const int zoom = Zoom();
@@ -454,8 +455,7 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
         const TRollHit hit = Index.HitChord(song, t, 32LL * zoom);
         if (hit.event >= 0) {
             if (shiftLeft) {
-                song.DeleteEvent(hit.event);
-                AfterEdit();
+                Edit(RollEditName(), [e = hit.event](TGMidi2& s) { s.DeleteEvent(e); });
             } else if (button == Qt::RightButton) {
                 // The chord editor opens here once it exists.
             } else {
@@ -463,8 +463,7 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
                 PickUp(t, hit.distance, 0, false);
             }
         } else if (button == Qt::RightButton) {
-            InsertChordAt(song, t);
-            AfterEdit();
+            Edit(RollEditName(), [t](TGMidi2& s) { InsertChordAt(s, t); });
         }
     } else if (y < 2 * b) {
         const TRollHit hit = Index.HitNote(song, t, 8LL * zoom, ChanelCmb->currentIndex());
@@ -472,7 +471,7 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
             const TEventTab& e = song.Events[static_cast<std::size_t>(hit.event)];
             heldNote_ = hit.event;
             heldNoteKey_ = e.size() > 2 ? e[2] : 0;
-            if (TMidiSink* out = Window->Player->Output())
+            if (TMidiSink* out = Doc->Player->Output())
                 out->ShortMessage(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
         }
     } else if (y < 3 * b) {
@@ -481,8 +480,7 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
             CurrentLyric = LyricOfEvent(Index.Lyrics(), hit.event);
             PaintLyrics(CurrentLyric);
             if (shiftLeft) {
-                song.DeleteEvent(hit.event);
-                AfterEdit();
+                Edit(RollEditName(), [e = hit.event](TGMidi2& s) { s.DeleteEvent(e); });
             } else if (button == Qt::RightButton) {
                 // The text editor opens here once it exists.
             } else {
@@ -490,8 +488,7 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
                 PickUp(t, hit.distance, 2, true);
             }
         } else if (button == Qt::RightButton) {
-            InsertLineBreakAt(song, t);
-            AfterEdit();
+            Edit(RollEditName(), [t](TGMidi2& s) { InsertLineBreakAt(s, t); });
         }
     } else {
         const QString where =
@@ -521,9 +518,9 @@ void TKaraokePage::RolkaBoxMouseMove(int x) {
 }
 
 void TKaraokePage::RolkaBoxMouseUp(int x) {
-    TMidi& song = *Window->Song;
+    TMidi& song = *Doc->Song;
     if (heldNote_ >= 0) {
-        if (TMidiSink* out = Window->Player->Output())
+        if (TMidiSink* out = Doc->Player->Output())
             out->ShortMessage(PackShort(0x90 + ChanelCmb->currentIndex(), heldNoteKey_, 0));
         heldNote_ = -1;
     }
@@ -531,16 +528,23 @@ void TKaraokePage::RolkaBoxMouseUp(int x) {
     heldChord_ = heldLyric_ = -1;
     if (held < 0 || !song.Loaded) return;
     const int64_t shift = LeftTick() + static_cast<int64_t>(x) * Zoom() - pressTick_;
-    if (shift != 0) MoveHeldEvent(song, held, shift);
-    AfterEdit();
+    if (shift != 0)
+        Edit(RollEditName(), [held, shift](TGMidi2& s) { MoveHeldEvent(s, held, shift); });
+    else
+        PaintRoll();  // takes the frame away
 }
 
-void TKaraokePage::AfterEdit() {
-    RebuildIndex();
-    if (Window->Player->PlayState() <= 0) CurrentLyric = std::min<int>(CurrentLyric, static_cast<int>(Index.Lyrics().size()) - 1);
+QString TKaraokePage::RollEditName() const { return Tx(Doc->LanguageBase, 997); }
+
+void TKaraokePage::SongChanged() {
+    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    // A page out of sight catches up when it is shown (Refresh).
+    if (!Active()) return;
+    if (!Index.Matches(*Doc->Song)) RebuildIndex();
+    if (Doc->Player->PlayState() <= 0)
+        CurrentLyric = std::min<int>(CurrentLyric, static_cast<int>(Index.Lyrics().size()) - 1);
     PaintRoll();
     PaintLyrics(CurrentLyric);
-    CofnijBtn->setEnabled(Window->Song->HasSnapshot());
 }
 
 bool TKaraokePage::eventFilter(QObject* watched, QEvent* event) {

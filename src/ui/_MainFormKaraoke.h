@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Karaoke.h"
+#include "SongDocument.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,8 +29,8 @@ class QToolButton;
 
 namespace sonaro::ui {
 
-class T_MainWindow;
 class TKaraokePage;
+class TMiniDaneDlg;
 
 // A widget that shows an off-screen image painted by the page.
 class TImageBox : public QWidget {
@@ -54,7 +56,7 @@ protected:
 class TKaraokePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TKaraokePage(T_MainWindow* window);
+    TKaraokePage(TSongDocument* document, QWidget* parent);
 
     // --- view ---
     void Refresh();                  // the karaoke part of the page refresh
@@ -63,7 +65,9 @@ public:
     void ChanelCmbChange();          // new roll channel
     void PaintLyrics(int k);         // the lyric box with syllable k current
     void PaintRoll();                // the roll at the current view
-    void RebuildIndex();             // after every change of the song made here
+    void RebuildIndex();
+    // Every change of the song: the index, roll and lyric box follow it.
+    void SongChanged();
     int64_t LeftTick() const;
     int64_t RightTick() const;
     int Zoom() const;
@@ -109,7 +113,7 @@ public:
     void FastPressed();
     bool Active() const;  // the page shown
 
-    T_MainWindow* Window;
+    TSongDocument* Doc;
     TKaraokeIndex Index;
     int CurrentLyric = -1;
     std::vector<std::string> Syllables;  // the syllable buffer
@@ -162,7 +166,10 @@ private:
     void DeleteRange(TKaraokeKind kind);
     bool RangeTicks(int64_t& from, int64_t& thru) const;
     void StopPlayback();
-    void AfterEdit();  // rebuild, repaint, undo button
+    // A change through the document's edit path, stopping playback first.
+    bool Edit(const QString& label, const std::function<void(TGMidi2&)>& change, bool snapshot = false);
+    QString RollEditName() const;
+    TMiniDaneDlg* MiniDane();
     void DrawFrame(QImage& image, int x, int band, bool cream);
     // The frame over a chord or syllable just picked up at the press.
     void PickUp(int64_t pressTick, int64_t distance, int band, bool cream);
@@ -175,6 +182,7 @@ private:
     int heldNoteKey_ = 0;
     QPixmap nuta_;
     QString onEntry_;
+    TMiniDaneDlg* miniDane_ = nullptr;
 };
 
 }  // namespace sonaro::ui

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -21,7 +22,6 @@
 #include "PlayerBridge.h"
 #include "Syllables.h"
 #include "UiCommon.h"
-#include "_MainForm.h"
 #include "_MainFormKaraoke.h"
 
 namespace sonaro::ui {
@@ -41,28 +41,26 @@ int64_t NowMs() {
 
 }  // namespace
 
-void TKaraokePage::StopPlayback() {
-    if (Window->Player->PlayState() != 0) Window->Player->StopAndWait();
-}
+void TKaraokePage::StopPlayback() { Doc->StopPlayback(); }
 
 bool TKaraokePage::RangeTicks(int64_t& from, int64_t& thru) const {
-    from = BarBeatTextTick(*Window->Song, OdTaktMsk->text().toStdString());
-    thru = BarBeatTextTick(*Window->Song, DoTaktMsk->text().toStdString());
+    from = BarBeatTextTick(*Doc->Song, OdTaktMsk->text().toStdString());
+    thru = BarBeatTextTick(*Doc->Song, DoTaktMsk->text().toStdString());
     return from >= 0 && thru >= 0;
 }
 
 bool TKaraokePage::MemoBytes(std::string& bytes) {
     std::string refused;
-    if (EncodeText(InsertMemo->toPlainText().toStdString(), Window->CodePage, bytes, &refused)) return true;
+    if (EncodeText(InsertMemo->toPlainText().toStdString(), Doc->CodePage, bytes, &refused)) return true;
     QString page;
     for (const TCodePageInfo& info : CodePages())
-        if (info.page == Window->CodePage) page = QString::fromUtf8(info.name);
-    Info(this, Window->LanguageBase, Fmt(Window->Msg(985), {page.toStdString(), refused}));
+        if (info.page == Doc->CodePage) page = QString::fromUtf8(info.name);
+    Info(this, Doc->LanguageBase, Fmt(Doc->Text(985), {page.toStdString(), refused}));
     return false;
 }
 
 void TKaraokePage::SetMemoFromLyrics(const std::string& bytes) {
-    QString text = QString::fromStdString(DecodeText(bytes, Window->CodePage));
+    QString text = QString::fromStdString(DecodeText(bytes, Doc->CodePage));
     text.remove('\n');
     text.replace('\r', '\n');
     if (text.endsWith('\n')) text.chop(1);
@@ -70,17 +68,17 @@ void TKaraokePage::SetMemoFromLyrics(const std::string& bytes) {
 }
 
 void TKaraokePage::OpenBtnClick() {
-    const QString chosen = Hooks().OpenFile(this, QString(), Fmt(Window->Msg(988), QStringLiteral("(*.txt *.TXT)")), 0);
+    const QString chosen = Hooks().OpenFile(this, QString(), Fmt(Doc->Text(988), QStringLiteral("(*.txt *.TXT)")), 0);
     if (chosen.isEmpty()) return;
     std::vector<uint8_t> data;
     if (ReadWholeFile(QFileInfo(chosen).absoluteFilePath().toStdString(), data, 16u << 20) != IoResult::Ok) {
-        Info(this, Window->LanguageBase, Fmt(Window->Msg(990), chosen));
+        Info(this, Doc->LanguageBase, Fmt(Doc->Text(990), chosen));
         return;
     }
     const std::string raw(data.begin(), data.end());
     // A text saved by this program is UTF-8; an older one is in the song's code page.
     QString text = QString::fromUtf8(raw);
-    if (text.contains(QChar::ReplacementCharacter)) text = QString::fromStdString(DecodeText(raw, Window->CodePage));
+    if (text.contains(QChar::ReplacementCharacter)) text = QString::fromStdString(DecodeText(raw, Doc->CodePage));
     InsertMemo->setPlainText(text);
 }
 
@@ -94,7 +92,7 @@ bool TKaraokePage::DivideText() {
         std::string divided, error;
         if (!DivideLine(line.toStdString(), language, divided, error)) {
             if (divided.empty()) {
-                Info(this, Window->LanguageBase, Fmt(Window->Msg(987), QString::fromStdString(error)));
+                Info(this, Doc->LanguageBase, Fmt(Doc->Text(987), QString::fromStdString(error)));
                 return false;
             }
         }
@@ -106,27 +104,26 @@ bool TKaraokePage::DivideText() {
 
 void TKaraokePage::PodzielBtnClick() { DivideText(); }
 
+bool TKaraokePage::Edit(const QString& label, const std::function<void(TGMidi2&)>& change, bool snapshot) {
+    return Doc->Edit(label, TEditGuard::StopFirst, change, snapshot) != TEditResult::Refused;
+}
+
 void TKaraokePage::WstawTxtBtnClick() {
-    TMidi& song = *Window->Song;
-    if (!song.Loaded) return;
+    if (!Doc->SongLoaded()) return;
     std::string bytes;
     if (!MemoBytes(bytes)) return;
     Syllables = BuildSyllables(bytes);
     if (Syllables.empty()) return;
     int64_t from = 0, thru = 0;
     if (!RangeTicks(from, thru)) return;
-    StopPlayback();
-    const TKaraokeResult r = QuickInsert(song, from, thru, Syllables);
-    if (r == TKaraokeResult::MoreSyllablesThanSpace) {
-        Info(this, Window->LanguageBase, Window->Msg(586));
-        return;
-    }
-    AfterEdit();
+    TKaraokeResult r = TKaraokeResult::Done;
+    Edit(Tx(Doc->LanguageBase, 741), [&](TGMidi2& song) { r = QuickInsert(song, from, thru, Syllables); });
+    if (r == TKaraokeResult::MoreSyllablesThanSpace) Info(this, Doc->LanguageBase, Doc->Text(586));
 }
 
 void TKaraokePage::OdBtnClick() {
-    OdTaktMsk->setText(BarBeatText(Window->CurrentBar, Window->CurrentBeat));
-    OdTaktEdit->setText(QString::number(Window->CurrentBar - 2));
+    OdTaktMsk->setText(BarBeatText(Doc->CurrentBar, Doc->CurrentBeat));
+    OdTaktEdit->setText(QString::number(Doc->CurrentBar - 2));
     OdBtn->hide();
     DoBtn->show();
 }
@@ -134,17 +131,18 @@ void TKaraokePage::OdBtnClick() {
 void TKaraokePage::DoBtnClick() {
     DoBtn->hide();
     OdBtn->show();
-    DoTaktMsk->setText(BarBeatText(Window->CurrentBar, Window->CurrentBeat));
-    Window->Bridge->PostCommand(kCmdStop);
-    if (Confirm(this, Window->LanguageBase, Window->Msg(585)) != QMessageBox::Yes) return;
+    DoTaktMsk->setText(BarBeatText(Doc->CurrentBar, Doc->CurrentBeat));
+    Doc->Bridge->PostCommand(kCmdStop);
+    if (Confirm(this, Doc->LanguageBase, Doc->Text(585)) != QMessageBox::Yes) return;
     StopPlayback();
     if (SylabyChck->isChecked() && !DivideText()) return;
     if (UsunChck->isChecked()) {
         int64_t from = 0, thru = 0;
-        if (RangeTicks(from, thru)) DeleteInRange(*Window->Song, TKaraokeKind::Lyrics, from, thru);
+        if (RangeTicks(from, thru))
+            Edit(Tx(Doc->LanguageBase, 639),
+                 [&](TGMidi2& song) { DeleteInRange(song, TKaraokeKind::Lyrics, from, thru); });
     }
     WstawTxtBtnClick();
-    AfterEdit();
 }
 
 void TKaraokePage::RealTimeRecBtnClick() {
@@ -161,77 +159,72 @@ void TKaraokePage::RealTimeRecBtnClick() {
     if (!MemoBytes(bytes)) return;
     Syllables = BuildSyllables(bytes);
     if (Syllables.empty()) return;
-    StopPlayback();
-    TMidi& song = *Window->Song;
-    const std::vector<int64_t> ticks = TapsToTicks(song, Taps, RecordStartMs, RecordStartBar);
-    InsertSyllablesAtTicks(song, Syllables, ticks);
-    AfterEdit();
+    Edit(Tx(Doc->LanguageBase, 599), [&](TGMidi2& song) {
+        const std::vector<int64_t> ticks = TapsToTicks(song, Taps, RecordStartMs, RecordStartBar);
+        InsertSyllablesAtTicks(song, Syllables, ticks);
+    });
 }
 
 void TKaraokePage::CopyRange(TKaraokeKind kind) {
-    TMidi& song = *Window->Song;
+    TMidi& song = *Doc->Song;
     if (!song.Loaded) return;
     int64_t from = 0, thru = 0;
     if (!RangeTicks(from, thru)) return;
     if (CollectForCopy(song, kind, from, thru, Clip) == TKaraokeResult::NoDataToCopy) {
-        Info(this, Window->LanguageBase, Window->Msg(587));
+        Info(this, Doc->LanguageBase, Doc->Text(587));
         return;
     }
-    TMiniDaneDlg* dlg = Window->MiniDaneDlg;
-    dlg->MiniPage = 1;
-    dlg->Ppqn = song.Ppqn;
-    if (dlg->exec() != QDialog::Accepted) return;
-    const QString target = dlg->CelTaktMsk->text();
-    if (Confirm(this, Window->LanguageBase, Fmt(Window->Msg(574), target)) != QMessageBox::Yes) return;
-    StopPlayback();
-    song.TakeSnapshot();
-    PasteClip(song, Clip, BarBeatTextTick(song, target.toStdString()));
-    AfterEdit();
+    const std::optional<QString> target = MiniDane()->AskTargetBar(song.Ppqn);
+    if (!target) return;
+    if (Confirm(this, Doc->LanguageBase, Fmt(Doc->Text(574), *target)) != QMessageBox::Yes) return;
+    const int id = kind == TKaraokeKind::Lyrics ? 626 : 628;
+    Edit(Tx(Doc->LanguageBase, id),
+         [&](TGMidi2& s) { PasteClip(s, Clip, BarBeatTextTick(s, target->toStdString())); }, true);
 }
 
 void TKaraokePage::ShiftRange(TKaraokeKind kind) {
-    TMidi& song = *Window->Song;
+    TMidi& song = *Doc->Song;
     if (!song.Loaded) return;
     int64_t from = 0, thru = 0;
     if (!RangeTicks(from, thru)) return;
     std::vector<int32_t> indices;
     if (CollectForShift(song, kind, from, thru, indices) == TKaraokeResult::NoDataToShift) {
-        Info(this, Window->LanguageBase, Window->Msg(588));
+        Info(this, Doc->LanguageBase, Doc->Text(588));
         return;
     }
-    TMiniDaneDlg* dlg = Window->MiniDaneDlg;
-    dlg->MiniPage = 2;
-    dlg->Ppqn = song.Ppqn;
-    dlg->UpDn->setValue(0);
-    if (dlg->exec() != QDialog::Accepted) return;
-    const int shift = dlg->UpDn->value();
-    if (Confirm(this, Window->LanguageBase, Fmt(Window->Msg(589), std::vector<MessageArg>{static_cast<int64_t>(shift)})) != QMessageBox::Yes || shift == 0) return;
-    StopPlayback();
-    song.TakeSnapshot();
-    ShiftEvents(song, indices, shift);
-    AfterEdit();
+    const std::optional<int> shift = MiniDane()->AskShift(song.Ppqn);
+    if (!shift) return;
+    if (Confirm(this, Doc->LanguageBase, Fmt(Doc->Text(589), std::vector<MessageArg>{static_cast<int64_t>(*shift)})) !=
+            QMessageBox::Yes ||
+        *shift == 0)
+        return;
+    const int id = kind == TKaraokeKind::Lyrics ? 627 : 629;
+    Edit(Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { ShiftEvents(s, indices, *shift); }, true);
 }
 
 void TKaraokePage::DeleteRange(TKaraokeKind kind) {
-    TMidi& song = *Window->Song;
-    if (!song.Loaded) return;
+    if (!Doc->SongLoaded()) return;
     int64_t from = 0, thru = 0;
     if (!RangeTicks(from, thru)) return;
-    StopPlayback();
-    song.TakeSnapshot();
-    DeleteInRange(song, kind, from, thru);
-    AfterEdit();
+    const int id = kind == TKaraokeKind::Lyrics ? 639 : 622;
+    Edit(Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { DeleteInRange(s, kind, from, thru); }, true);
 }
 
 void TKaraokePage::CofnijBtnClick() {
-    StopPlayback();
-    Window->Song->RestoreSnapshot();
-    AfterEdit();
+    Edit(Tx(Doc->LanguageBase, 556), [](TGMidi2& s) { s.RestoreSnapshot(); });
+}
+
+TMiniDaneDlg* TKaraokePage::MiniDane() {
+    if (!miniDane_) miniDane_ = new TMiniDaneDlg(Doc->LanguageBase, this);
+    return miniDane_;
 }
 
 // --- playback ---
 
-bool TKaraokePage::Active() const { return Window->MainPage->currentWidget() == this; }
+bool TKaraokePage::Active() const {
+    const auto* pages = qobject_cast<const QStackedWidget*>(parentWidget());
+    return pages ? pages->currentWidget() == this : isVisible();
+}
 
 void TKaraokePage::PlaybackStarted() {
     QPlayBtn->hide();
@@ -256,7 +249,7 @@ void TKaraokePage::PlaybackResumed() { OdBtn->setEnabled(true); }
 
 void TKaraokePage::RestartAt(int bar, int beat) {
     PreviousBeat = 0;
-    PlayTick = Window->Song->Loaded ? Window->Song->BarBeatToTick(bar, beat) : 0;
+    PlayTick = Doc->Song->Loaded ? Doc->Song->BarBeatToTick(bar, beat) : 0;
     if (Active()) SongPos->setValue(static_cast<int>(std::min<int64_t>(PlayTick, SongPos->maximum())));
     RecordCursor = 0;
     Taps.clear();
@@ -266,7 +259,7 @@ void TKaraokePage::RestartAt(int bar, int beat) {
 }
 
 void TKaraokePage::BeatPower(int power) {
-    const int ppqn = Window->Song->Ppqn;
+    const int ppqn = Doc->Song->Ppqn;
     const int64_t beat = power < 3 ? static_cast<int64_t>(ppqn) << std::min(2 - power, 2)
                                    : static_cast<int64_t>(ppqn) >> std::min(power - 2, 30);
     if (PreviousBeat == 0) PreviousBeat = beat;

@@ -19,8 +19,8 @@ void T_MainWindow::SetTransportState(int state) {
 void T_MainWindow::PlayerNotified(int code, int param) {
     switch (code) {
         case kNotifyStarted:
-            CurrentBar = 1;
-            CurrentBeat = 1;
+            Doc->CurrentBar = 1;
+            Doc->CurrentBeat = 1;
             BeatsPerBar = 4;
             MetronomLbl->setText(BarBeatText(1, 1));
             SetTransportState(1);
@@ -28,8 +28,8 @@ void T_MainWindow::PlayerNotified(int code, int param) {
             break;
         case kNotifyState:
             if (param == kStateStopped) {
-                CurrentBar = 1;
-                CurrentBeat = 1;
+                Doc->CurrentBar = 1;
+                Doc->CurrentBeat = 1;
                 MetronomLbl->setText(BarBeatText(1, 1));
                 SetTransportState(0);
                 Karaoke->PlaybackStopped(false);
@@ -44,12 +44,12 @@ void T_MainWindow::PlayerNotified(int code, int param) {
         case kNotifyBeat: {
             const int n = param;
             if (n < BeatsPerBar) BeatsPerBar = n;
-            if (++CurrentBeat > BeatsPerBar) {
-                CurrentBeat = 1;
-                ++CurrentBar;
+            if (++Doc->CurrentBeat > BeatsPerBar) {
+                Doc->CurrentBeat = 1;
+                ++Doc->CurrentBar;
             }
             if (n > BeatsPerBar) BeatsPerBar = n;
-            MetronomLbl->setText(BarBeatText(CurrentBar, CurrentBeat));
+            MetronomLbl->setText(BarBeatText(Doc->CurrentBar, Doc->CurrentBeat));
             break;
         }
         case kNotifyBeatPower:
@@ -57,10 +57,10 @@ void T_MainWindow::PlayerNotified(int code, int param) {
             break;
         case kNotifyPosition:
             BeatsPerBar = 4;
-            CurrentBar = (param >> 16) & 0xFFFF;
-            CurrentBeat = param & 0xFFFF;
-            MetronomLbl->setText(BarBeatText(CurrentBar, CurrentBeat));
-            Karaoke->RestartAt(CurrentBar, CurrentBeat);
+            Doc->CurrentBar = (param >> 16) & 0xFFFF;
+            Doc->CurrentBeat = param & 0xFFFF;
+            MetronomLbl->setText(BarBeatText(Doc->CurrentBar, Doc->CurrentBeat));
+            Karaoke->RestartAt(Doc->CurrentBar, Doc->CurrentBeat);
             break;
         case kNotifyLyric:
             Karaoke->LyricPlayed();
@@ -69,14 +69,14 @@ void T_MainWindow::PlayerNotified(int code, int param) {
             Karaoke->LyricCount(param);
             break;
         case 40:  // jump back
-            Bridge->PostCommand(kCmdJump, CurrentBar - Settings.SkokWstecz);
+            Doc->Bridge->PostCommand(kCmdJump, Doc->CurrentBar - Doc->Settings.SkokWstecz);
             break;
         case 41:
-            emit PlayerAnswer(param, 80, CurrentBar);
+            emit PlayerAnswer(param, 80, Doc->CurrentBar);
             break;
         case 50:
         case 55:
-            emit PlayerAnswer(param, code, CurrentBar * 65536 + CurrentBeat);
+            emit PlayerAnswer(param, code, Doc->CurrentBar * 65536 + Doc->CurrentBeat);
             break;
         default: break;
     }

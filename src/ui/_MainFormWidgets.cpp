@@ -65,7 +65,7 @@ void T_MainWindow::CreateControls() {
     MainPage = Named(new QTabWidget(central), "MainPage");
     layout->addWidget(MainPage, 1);
     CreateEventPage();
-    Karaoke = new TKaraokePage(this);
+    Karaoke = new TKaraokePage(Doc, MainPage);
     KarTab = Karaoke;
     MainPage->addTab(EvtTab, QString());
     MainPage->addTab(KarTab, QString());
@@ -93,6 +93,12 @@ void T_MainWindow::CreateMenus() {
     connect(ZamknijMnu, &QAction::triggered, this, &QWidget::close);
 
     EdycjaMnu = Named(bar->addMenu(QString()), "EdycjaMnu");
+    UndoMnu = NamedAction(EdycjaMnu, "UndoMnu", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoMnu = NamedAction(EdycjaMnu, "RedoMnu");
+    RedoMnu->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(UndoMnu, &QAction::triggered, this, &T_MainWindow::UndoMnuClick);
+    connect(RedoMnu, &QAction::triggered, this, &T_MainWindow::RedoMnuClick);
+    EdycjaMnu->addSeparator();
     MgrSciezekMnu = NamedAction(EdycjaMnu, "MgrSciezekMnu", QKeySequence(Qt::Key_F5));
     MikserMnu = NamedAction(EdycjaMnu, "MikserMnu", QKeySequence(Qt::Key_F7));
     MultiEditMnu = NamedAction(EdycjaMnu, "MultiEditMnu", QKeySequence(Qt::Key_F8));
@@ -142,7 +148,7 @@ void T_MainWindow::CreateMenus() {
     auto* pages = new QActionGroup(this);
     for (const TCodePageInfo& info : CodePages()) {
         QAction* a = CodePageMnu->addAction(QString::fromUtf8(info.name));
-        a->setObjectName(QStringLiteral("CodePage%1").arg(static_cast<int>(info.page)));
+        a->setObjectName(QStringLiteral("Doc->CodePage%1").arg(static_cast<int>(info.page)));
         a->setCheckable(true);
         pages->addAction(a);
         const int number = static_cast<int>(info.page);
@@ -217,16 +223,16 @@ void T_MainWindow::CreateTopPanel() {
     LogoImg->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LogoImg->installEventFilter(this);
     row->addWidget(LogoImg);
-    connect(PlayImg, &QToolButton::clicked, this, [this] { Bridge->PostCommand(kCmdStart, 1 << 16 | 20); });
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Bridge->PostCommand(kCmdStop); });
-    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Bridge->PostCommand(kCmdPause); });
-    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Bridge->PostCommand(kCmdResume); });
+    connect(PlayImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdStart, 1 << 16 | 20); });
+    connect(StopBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdStop); });
+    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdPause); });
+    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdResume); });
     connect(FastBtn, &QToolButton::pressed, this, [this] {
-        Bridge->PostCommand(kCmdSpeedDouble);
+        Doc->Bridge->PostCommand(kCmdSpeedDouble);
         Karaoke->FastPressed();
     });
-    connect(FastBtn, &QToolButton::released, this, [this] { Bridge->PostCommand(kCmdSpeedNormal); });
-    connect(JumpBtn, &QToolButton::clicked, this, [this] { Bridge->Post({PlayerNotify, 40, 0}); });
+    connect(FastBtn, &QToolButton::released, this, [this] { Doc->Bridge->PostCommand(kCmdSpeedNormal); });
+    connect(JumpBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->Post({PlayerNotify, 40, 0}); });
 }
 
 void T_MainWindow::CreateEventPage() {
@@ -234,9 +240,9 @@ void T_MainWindow::CreateEventPage() {
     auto* row = new QHBoxLayout(EvtTab);
     row->setContentsMargins(2, 2, 2, 2);
     EkranGrid = Named(new QTableView(EvtTab), "EkranGrid");
-    EventModel = new TEventListModel(this, EkranGrid);
+    EventModel = new TEventListModel(Doc, &Rows, EkranGrid);
     EkranGrid->setModel(EventModel);
-    EkranGrid->setItemDelegate(new TEventListDelegate(this, EkranGrid));
+    EkranGrid->setItemDelegate(new TEventListDelegate(Doc, EkranGrid));
     EkranGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EkranGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     EkranGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -359,7 +365,7 @@ void T_MainWindow::CreateStatusBar() {
 }
 
 void T_MainWindow::LoadCaptions() {
-    const int b = LanguageBase;
+    const int b = Doc->LanguageBase;
     PlikMnu->setTitle(Tx(b, 900));
     OtwrzMnu->setText(Tx(b, 901));
     OtwrzBtn->setToolTip(Tx(b, 901));
@@ -368,6 +374,7 @@ void T_MainWindow::LoadCaptions() {
     ZamknijMnu->setText(Tx(b, 903));
     SaveTxtMnu->setText(Tx(b, 624));
     EdycjaMnu->setTitle(Tx(b, 904));
+    UpdateUndoItems();
     MgrSciezekMnu->setText(Tx(b, 640));
     MgrSciezekBtn->setToolTip(Tx(b, 640));
     MikserMnu->setText(Tx(b, 430));
@@ -404,7 +411,7 @@ void T_MainWindow::LoadCaptions() {
     MainPage->setTabText(MainPage->indexOf(KarTab), Tx(b, 630));
     Karaoke->LoadCaptions(b);
     for (QAction* a : CodePageMnu->actions())
-        a->setChecked(a->objectName() == QStringLiteral("CodePage%1").arg(static_cast<int>(CodePage)));
+        a->setChecked(a->objectName() == QStringLiteral("Doc->CodePage%1").arg(static_cast<int>(Doc->CodePage)));
 }
 
 }  // namespace sonaro::ui

@@ -1,6 +1,7 @@
 // The karaoke page: the roll's mouse edits at a given zoom, the transport
 // notifications, the lyric tools with their undo, and song texts in the
 // song's code page.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,16 +63,18 @@ struct Fixture {
     std::vector<int64_t> TicksOf(int32_t code) const {
         std::vector<int64_t> r;
         int64_t t = 0;
-        for (const TEventTab& e : w->Song->Events) {
+        for (const TEventTab& e : w->Doc->Song->Events) {
             t += e.Delta();
             if (e.Code() == code) r.push_back(t);
         }
         return r;
     }
     void AnswerDialog(std::function<void(ui::TMiniDaneDlg*)> fill) {
-        QTimer::singleShot(0, w.get(), [this, fill] {
-            fill(w->MiniDaneDlg);
-            w->MiniDaneDlg->OkBtn->click();
+        QTimer::singleShot(0, w.get(), [fill] {
+            auto* d = qobject_cast<ui::TMiniDaneDlg*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            fill(d);
+            d->OkBtn->click();
         });
     }
 };
@@ -111,7 +114,7 @@ private slots:
         f.k->RolkaBoxMouseUp(400);
         QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{384, 480, 2400}));
         QCOMPARE(f.k->Index.Lyrics().back().text, std::string("\r"));
-        QVERIFY(!f.w->Song->HasSnapshot());  // mouse edits take no snapshot
+        QVERIFY(!f.w->Doc->Song->HasSnapshot());  // mouse edits take no snapshot
     }
 
     void shiftClickDeletesTheLyricUnderTheMouse() {
@@ -192,18 +195,18 @@ private slots:
         QCOMPARE(lyrics[2].tick, int64_t{1536});
         QCOMPARE(lyrics[5].tick, int64_t{1920});
         // Back into text exactly as typed.
-        f.k->SetMemoFromLyrics(f.w->Song->LyricText());
+        f.k->SetMemoFromLyrics(f.w->Doc->Song->LyricText());
         QCOMPARE(f.k->InsertMemo->toPlainText(), QString::fromUtf8("Lala\nZażółć gęślą\njaźń"));
     }
 
     void charactersTheCodePageLacksAreRefused() {
         Fixture f(RollSong());
-        const auto before = f.w->Song->Events;
+        const auto before = f.w->Doc->Song->Events;
         f.k->InsertMemo->setPlainText(QString::fromUtf8("Żółw €"));
         f.w->CodePageMnuClick(28592);  // ISO-8859-2 has the Polish letters but no euro sign
         f.k->WstawTxtBtn->click();
         QVERIFY(f.rig.Messages.back().Text.endsWith(QString::fromUtf8(": €")));
-        QVERIFY(f.w->Song->Events == before);
+        QVERIFY(f.w->Doc->Song->Events == before);
         f.w->CodePageMnuClick(1250);
         f.k->WstawTxtBtn->click();
         QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{4});
@@ -211,18 +214,18 @@ private slots:
 
     void tooManySyllablesForTheRangeChangeNothing() {
         Fixture f(RollSong());
-        const auto before = f.w->Song->Events;
+        const auto before = f.w->Doc->Song->Events;
         f.k->InsertMemo->setPlainText(QStringLiteral("a b c"));
         f.k->OdTaktMsk->setText(QStringLiteral("002-01"));
         f.k->DoTaktMsk->setText(QStringLiteral("002-01"));
         f.k->WstawTxtBtn->click();
         QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("More syllables than the space."));
-        QVERIFY(f.w->Song->Events == before);
+        QVERIFY(f.w->Doc->Song->Events == before);
     }
 
     void copyShiftDeleteWithUndo() {
         Fixture f(RollSong());
-        const auto original = f.w->Song->Events;
+        const auto original = f.w->Doc->Song->Events;
         f.k->OdTaktMsk->setText(QStringLiteral("002-01"));
         f.k->DoTaktMsk->setText(QStringLiteral("003-01"));
         f.AnswerDialog([](ui::TMiniDaneDlg* d) { d->CelTaktMsk->setText(QStringLiteral("004-01")); });
@@ -231,7 +234,7 @@ private slots:
         QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{384, 480, 1152, 1248}));
         QVERIFY(f.k->CofnijBtn->isEnabled());
         f.k->CofnijBtn->click();
-        QVERIFY(f.w->Song->Events == original);
+        QVERIFY(f.w->Doc->Song->Events == original);
         QVERIFY(!f.k->CofnijBtn->isEnabled());
 
         f.AnswerDialog([](ui::TMiniDaneDlg* d) { d->UpDn->setValue(-500); });
@@ -239,7 +242,7 @@ private slots:
         QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("Shift by -500 units, to continue?"));
         QCOMPARE(f.TicksOf(kMetaSequencer), (std::vector<int64_t>{0}));  // stops at the start
         f.k->CofnijBtn->click();
-        QVERIFY(f.w->Song->Events == original);
+        QVERIFY(f.w->Doc->Song->Events == original);
 
         f.k->UsunBtn->click();
         QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{}));
@@ -248,7 +251,7 @@ private slots:
         f.k->CopyBtn->click();
         QCOMPARE(f.rig.Messages.back().Text, QStringLiteral("No data to copy."));
         f.k->CofnijBtn->click();
-        QVERIFY(f.w->Song->Events == original);
+        QVERIFY(f.w->Doc->Song->Events == original);
     }
 
     // A singer's whole round: words typed and divided, tapped in while the
@@ -258,7 +261,7 @@ private slots:
         Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
         for (int i = 0; i < 16; ++i) track = Cat({track, {0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}});
         Fixture f(Smf(0, 1, 96, {Cat({track, kEnd})}));
-        f.w->Player->SetOutput(std::make_unique<TRecordingSink>(nullptr, "Recorder"));
+        f.w->Doc->Player->SetOutput(std::make_unique<TRecordingSink>(nullptr, "Recorder"));
         f.k->LangCmb->setCurrentText(QStringLiteral("polski"));
         f.k->InsertMemo->setPlainText(QString::fromUtf8("Pałac księżyca"));
         f.k->PodzielBtn->click();
@@ -270,7 +273,7 @@ private slots:
             QTest::qWait(120);
             f.k->RealTimeRecBtn->click();
         }
-        QTRY_COMPARE(f.w->Player->PlayState(), 0);
+        QTRY_COMPARE(f.w->Doc->Player->PlayState(), 0);
         QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{5});
         const auto ticks = f.TicksOf(kMetaLyric);
         for (std::size_t i = 1; i < ticks.size(); ++i) QVERIFY(ticks[i] >= ticks[i - 1]);
@@ -281,20 +284,20 @@ private slots:
             f.k->RolkaBoxMouseDown(x, kLyricBand, Qt::LeftButton, Qt::NoModifier);
             f.k->RolkaBoxMouseUp(x + 16);
         }
-        const auto placed = f.w->Song->Events;
+        const auto placed = f.w->Doc->Song->Events;
         // A shift of the whole text, taken back.
         f.k->OdTaktMsk->setText(QStringLiteral("001-01"));
         f.k->DoTaktMsk->setText(QStringLiteral("020-01"));
         f.AnswerDialog([](ui::TMiniDaneDlg* d) { d->UpDn->setValue(96); });
         f.k->ShiftBtn->click();
-        QVERIFY(!(f.w->Song->Events == placed));
+        QVERIFY(!(f.w->Doc->Song->Events == placed));
         f.k->CofnijBtn->click();
-        QVERIFY(f.w->Song->Events == placed);
+        QVERIFY(f.w->Doc->Song->Events == placed);
         f.rig.NextSaveFile = f.rig.Dir.filePath("sung.mid");
         f.w->ZapiszMnu->trigger();
-        const std::string lyrics = f.w->Song->LyricText();
+        const std::string lyrics = f.w->Doc->Song->LyricText();
         f.w->OpenRoutine(f.rig.NextSaveFile);
-        QCOMPARE(f.w->Song->LyricText(), lyrics);
+        QCOMPARE(f.w->Doc->Song->LyricText(), lyrics);
         QCOMPARE(QString::fromStdString(DecodeText(lyrics, TCodePage::Windows1250)),
                  QString::fromUtf8("Pałac księżyca\r"));
     }

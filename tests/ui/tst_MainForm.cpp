@@ -79,7 +79,7 @@ private slots:
     void firstStartUsesDefaultsAndSystemLanguage() {
         TUiRig rig;
         auto w = Start({}, QStringLiteral("de_DE"));
-        QCOMPARE(w->LanguageBase, 4000);
+        QCOMPARE(w->Doc->LanguageBase, 4000);
         for (const char* name : {"PolskiMnu", "EnglishMnu", "SlovenskyMnu", "DeutschMnu", "NederlaMnu"})
             QVERIFY(!w->findChild<QAction*>(name)->isChecked());
         QCOMPARE(w->size(), QSize(812, 613));
@@ -87,10 +87,10 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro"));
         QCOMPARE(w->PlikMnu->title(), ui::Tx(4000, 900));
         QCOMPARE(w->StatusPanels[0]->text(), ui::Tx(4000, 953));
-        QVERIFY(w->Settings.Validation.bUsZbeNut && w->Settings.Validation.bKorektaGT);
+        QVERIFY(w->Doc->Settings.Validation.bUsZbeNut && w->Doc->Settings.Validation.bKorektaGT);
         QVERIFY(w->WalidatorMnu->isEnabled());  // the shipped dictionary is there
         QCOMPARE(w->EventModel->rowCount(), 1);
-        QCOMPARE(w->Settings.midiNameOut, QStringLiteral("XG"));
+        QCOMPARE(w->Doc->Settings.midiNameOut, QStringLiteral("XG"));
     }
 
     void storedSettingsAreRead() {
@@ -109,17 +109,17 @@ private slots:
             s.setValue("SkokWstecz", 4);
         }
         auto w = Start({}, QStringLiteral("de_DE"));
-        QCOMPARE(w->LanguageBase, 1000);
+        QCOMPARE(w->Doc->LanguageBase, 1000);
         QVERIFY(w->PolskiMnu->isChecked());
         QVERIFY(!w->DeutschMnu->isChecked());
         QCOMPARE(w->PlikMnu->title(), ui::Tx(1000, 900));
-        QCOMPARE(w->Settings.KolorTla, 255);
-        QVERIFY(!w->Settings.Validation.bUsZbeNut);
-        QVERIFY(w->Settings.Validation.bUsZbeCtrl);
-        QVERIFY(w->Song->RemovalFilters.mLyric);
+        QCOMPARE(w->Doc->Settings.KolorTla, 255);
+        QVERIFY(!w->Doc->Settings.Validation.bUsZbeNut);
+        QVERIFY(w->Doc->Settings.Validation.bUsZbeCtrl);
+        QVERIFY(w->Doc->Song->RemovalFilters.mLyric);
         QCOMPARE(w->size(), QSize(900, 700));
         QCOMPARE(w->MainPage->currentWidget(), w->KarTab);
-        QCOMPARE(w->Settings.SkokWstecz, 4);
+        QCOMPARE(w->Doc->Settings.SkokWstecz, 4);
     }
 
     void unknownLanguageFallsBackToTheSystem() {
@@ -127,7 +127,7 @@ private slots:
         QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro")).setValue("JezykID", 7000);
         {
             auto w = Start({}, QStringLiteral("pl_PL"));
-            QCOMPARE(w->LanguageBase, 1000);
+            QCOMPARE(w->Doc->LanguageBase, 1000);
             QVERIFY(!w->PolskiMnu->isChecked());
         }
         QCOMPARE(QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro")).value("JezykID").toInt(), 1000);
@@ -140,10 +140,10 @@ private slots:
             w->NederlaMnu->trigger();
             QVERIFY(w->NederlaMnu->isChecked());
             QCOMPARE(rig.Messages.back().Text, QStringLiteral("To load the new settings, please close and restart Sonaro"));
-            QCOMPARE(w->LanguageBase, 2000);  // this run keeps its texts
+            QCOMPARE(w->Doc->LanguageBase, 2000);  // this run keeps its texts
         }
         auto w = Start();
-        QCOMPARE(w->LanguageBase, 5000);
+        QCOMPARE(w->Doc->LanguageBase, 5000);
         QVERIFY(w->NederlaMnu->isChecked());
     }
 
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(s.value("bCC").toByteArray().at(7), char(1));
         QCOMPARE(s.value("bCC").toByteArray().at(1), char(0));
         auto w = Start();
-        QCOMPARE(w->Settings.KolorTla, 10 + 20 * 256 + 30 * 65536);
+        QCOMPARE(w->Doc->Settings.KolorTla, 10 + 20 * 256 + 30 * 65536);
         QCOMPARE(w->MainPage->currentWidget(), w->KarTab);
     }
 
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(w->StatusPanels[0]->text(), QStringLiteral("File type: SMF0"));
         QCOMPARE(w->StatusPanels[1]->text(), QStringLiteral("Tracks count: 1"));
         QCOMPARE(w->StatusPanels[2]->text(), QStringLiteral("PPQN: 96"));
-        QCOMPARE(w->StatusPanels[3]->text(), QString::fromStdString(w->Song->Log.back()));
+        QCOMPARE(w->StatusPanels[3]->text(), QString::fromStdString(w->Doc->Song->Log.back()));
         QCOMPARE(w->EventModel->rowCount(), 11);
         QVERIFY(w->NewSongFlag);
     }
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(w->EventModel->rowCount(), 9);
         QCOMPARE(RowWith(*w, QStringLiteral("Note  Off [C3]")), -1);
         QCOMPARE(w->SelectedRow(), 5);
-        QVERIFY(w->Song->IsChanged());
+        QVERIFY(w->Doc->Song->IsChanged());
     }
 
     void playbackRefusesListChangesAndValidation() {
@@ -304,10 +304,10 @@ private slots:
         auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
         w->show();
         QApplication::setActiveWindow(w.get());
-        QTRY_VERIFY(w->Player->HasOutput());
-        QCOMPARE(QString::fromStdString(w->Player->OutputName()), QStringLiteral("Recorder"));
+        QTRY_VERIFY(w->Doc->Player->HasOutput());
+        QCOMPARE(QString::fromStdString(w->Doc->Player->OutputName()), QStringLiteral("Recorder"));
         w->PlayImg->click();
-        QTRY_VERIFY(w->Player->PlayState() != 0);
+        QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
         QTRY_VERIFY(w->StopBtn->isEnabled());
         w->WalidatorMnu->trigger();
         QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 971));
@@ -320,20 +320,20 @@ private slots:
         QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 958));
         QCOMPARE(w->EventModel->rowCount(), 11);
         w->StopBtn->click();
-        QTRY_COMPARE(w->Player->PlayState(), 0);
+        QTRY_COMPARE(w->Doc->Player->PlayState(), 0);
         QTRY_VERIFY(w->PlayImg->isVisibleTo(w.get()));
-        const std::size_t before = w->Song->Log.size();
+        const std::size_t before = w->Doc->Song->Log.size();
         w->WalidatorMnu->trigger();
-        QVERIFY(w->Song->Log.size() > before);
+        QVERIFY(w->Doc->Song->Log.size() > before);
         QVERIFY(!w->XgStdProgress->isVisible());
         // Moving an event is never refused, but the player lets go of the list first.
         w->PlayImg->click();
-        QTRY_VERIFY(w->Player->PlayState() != 0);
+        QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
         const int last = w->EventModel->rowCount() - 2;  // the last event before the end
         w->SelectRow(last);
         const QString at = Cell(*w, last, 1);
         w->Up10Btn->click();
-        QCOMPARE(w->Player->PlayState(), 0);
+        QCOMPARE(w->Doc->Player->PlayState(), 0);
         QVERIFY(Cell(*w, w->SelectedRow(), 1) != at);
     }
 
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Confirm"));
         QCOMPARE(rig.Messages.back().Text, QStringLiteral("The file was modified, you want to save?"));
         QVERIFY(QFile::exists(rig.NextSaveFile));
-        QVERIFY(!w->Song->IsChanged());
+        QVERIFY(!w->Doc->Song->IsChanged());
         // No change any more: closing asks nothing.
         const std::size_t asked = rig.Messages.size();
         QVERIFY(w->close());
@@ -443,7 +443,7 @@ private slots:
         w->OpenRoutine(bad);
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
         QCOMPARE(w->EventModel->rowCount(), 11);
-        QVERIFY(w->Song->Loaded);
+        QVERIFY(w->Doc->Song->Loaded);
         QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Info"));
         QVERIFY(rig.Messages.back().Text.contains(QStringLiteral("bad.mid")));
     }
@@ -451,13 +451,13 @@ private slots:
     void savedSongReadsBackTheSame() {
         TUiRig rig;
         auto w = Start({rig.WriteFile("small.mid", SmallSong())});
-        const auto before = w->Song->Events;
+        const auto before = w->Doc->Song->Events;
         rig.NextSaveFile = rig.Dir.filePath("copy");  // the suffix is added
         w->ZapiszMnu->trigger();
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : copy.mid"));
         QCOMPARE(w->StatusPanels[3]->text(), ui::Tx(2000, 120));
         w->OpenRoutine(rig.Dir.filePath("copy.mid"));
-        QVERIFY(w->Song->Events == before);
+        QVERIFY(w->Doc->Song->Events == before);
     }
 
     void reportGoesToTheDocumentsFolder() {
@@ -474,10 +474,10 @@ private slots:
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), static_cast<int>(w.Song->Log.size()));
-        QCOMPARE(lines.last(), QString::fromStdString(w.Song->Log.back()));
+        QCOMPARE(lines.size(), static_cast<int>(w.Doc->Song->Log.size()));
+        QCOMPARE(lines.last(), QString::fromStdString(w.Doc->Song->Log.back()));
         f.close();
-        w.Song->AddLog("one more line");
+        w.Doc->Song->AddLog("one more line");
         QTest::mouseClick(w.StatusBar, Qt::LeftButton);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(f.readAll()).endsWith(QStringLiteral("one more line\n")));

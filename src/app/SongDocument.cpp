@@ -1,0 +1,83 @@
+#include "SongDocument.h"
+
+#include "PlayerBridge.h"
+#include "StringTable.h"
+#include "SystemOutputs.h"
+
+namespace sonaro::ui {
+
+TSongDocument::TSongDocument(std::string programFolder, std::unique_ptr<TMidiDevices> devices, QObject* parent)
+    : QObject(parent),
+      InstrumentIni(Voices.InstrumentIni),
+      PanelIni(Voices.PanelIni),
+      DrumKeyIni(Voices.DrumKeyIni) {
+    ProgramFolder = std::move(programFolder);
+    Devices = devices ? std::move(devices) : std::make_unique<TSystemOutputs>();
+    // The song reads the GM2 dictionary here.
+    Song = std::make_unique<TGMidi2>(ProgramFolder);
+    InstrumentDefPath = ProgramFolder + "instrdef/GM2.idl";
+    Settings.InstrumentDef = QString::fromStdString(InstrumentDefPath);
+
+    Clock = std::make_unique<TSteadyClock>();
+    Bridge = new TPlayerBridge(this);
+    Player = std::make_unique<TPlayerHiden>(*Song, *Clock, *Bridge);
+    Bridge->SetPlayer(Player.get());
+    connect(Bridge, &TPlayerBridge::Notified, this, &TSongDocument::Notified, Qt::QueuedConnection);
+
+    editor_ = std::make_unique<TSongEditor>(*Song, Player.get());
+    listener_ = editor_->Subscribe([this](uint64_t revision) { emit SongChanged(revision); });
+}
+
+TSongDocument::~TSongDocument() {
+    if (Player) Player->StopAndWait();
+    editor_->Unsubscribe(listener_);
+    Player.reset();
+}
+
+bool TSongDocument::Playing() const { return Player && Player->PlayState() != 0; }
+
+void TSongDocument::StopPlayback() {
+    if (Playing()) Player->StopAndWait();
+}
+
+TEditResult TSongDocument::Edit(const TEditRequest& request, const std::function<void(TGMidi2&)>& change) {
+    return editor_->Run(request, change);
+}
+
+TEditResult TSongDocument::Edit(const QString& label, TEditGuard guard, const std::function<void(TGMidi2&)>& change,
+                                bool snapshot) {
+    TEditRequest request;
+    request.Label = label.toStdString();
+    request.Guard = guard;
+    request.Snapshot = snapshot;
+    return editor_->Run(request, change);
+}
+
+bool TSongDocument::Undo() { return editor_->Undo(); }
+
+bool TSongDocument::Redo() { return editor_->Redo(); }
+
+void TSongDocument::SongReplaced() { editor_->SongReplaced(); }
+
+void TSongDocument::ApplyLanguage(int languageBase) {
+    LanguageBase = languageBase;
+    Song->ApplyLanguage(languageBase);
+    Player->LanguageBase = languageBase;
+}
+
+QString TSongDocument::Text(int id) const { return QString::fromStdString(LoadText(LanguageBase + id)); }
+
+void TSongDocument::OpenDataFiles() {
+    const bool valid = Voices.Open(ProgramFolder, InstrumentDefPath);
+    if (valid) {
+        Song->MakerId = Voices.makerId();
+        Song->setResetMessage(InstrumentIni.ReadString("MAIN", "RESYSEX", "X"));
+    } else {
+        InstrumentDefPath.clear();
+        Song->AddLog(Text(951).toStdString());
+    }
+    SysexIni.Open(ProgramFolder + "defsysex.ini");
+    if (!SysexIni.ReadBool("MAIN", "TEST", false)) Song->AddLog(Text(950).toStdString());
+}
+
+}  // namespace sonaro::ui
