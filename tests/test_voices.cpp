@@ -58,6 +58,29 @@ TEST_F(Folder, ProfileReadingRules) {
     EXPECT_EQ(absent.ReadString("a", "b", "c"), "c");
 }
 
+TEST_F(Folder, ProfileLineEndsAndBytesInMemory) {
+    // One profile with every kind of line end users' files have; a file and the
+    // same bytes in memory read alike.
+    const std::vector<std::string> texts = {
+        "[A]\nx = 1\n; note\n[B]\ny=two",
+        "[A]\r\nx = 1\r\n; note\r\n[B]\r\ny=two\r\n",
+        "[A]\rx = 1\r; note\r[B]\ry=two\r",
+        "\xEF\xBB\xBF[A]\r\nx = 1\n; note\r[B]\ny=two\n",
+    };
+    for (const std::string& text : texts) {
+        IniFile memory;
+        memory.OpenBytes(text);
+        EXPECT_EQ(memory.SectionNames(), (std::vector<std::string>{"A", "B"})) << text;
+        EXPECT_EQ(memory.SectionValues("A"), (std::vector<IniFile::Entry>{{"x", "1"}}));
+        EXPECT_EQ(memory.ReadString("b", "Y", ""), "two");
+        EXPECT_EQ(memory.Text(), "[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny=two\r\n");
+        IniFile file(Put("t.ini", text));
+        EXPECT_EQ(file.Text(), memory.Text());
+        EXPECT_TRUE(memory.Path().empty());
+        EXPECT_FALSE(memory.Save());  // no file to write to
+    }
+}
+
 TEST_F(Folder, ProfileWritingKeepsOrderAndComments) {
     std::string path = Put("revoice.ini", "[A]\n; keep me\nx=1\ny=2\n[B]\nz=3\n");
     IniFile ini(path);

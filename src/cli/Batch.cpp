@@ -67,7 +67,11 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, const std::v
     return {};
 }
 
-int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& tool) {
+namespace {
+
+// The runner on songs of the level `Song`: the tool decides which level it needs.
+template <class Song>
+int RunJobs(const Context& ctx, const BatchOptions& options, const std::function<bool(Song&, std::string&)>& tool) {
     std::vector<Job> jobs;
     bool ok = true;
     for (const std::string& input : options.inputs) {
@@ -101,7 +105,7 @@ int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& to
     const std::size_t n = jobs.size();
     for (std::size_t k = 0; k < n; ++k) {
         const Job& job = jobs[k];
-        auto song = NewSong(ctx);
+        auto song = NewSong<Song>(ctx);
         song->LoadFromFile(job.input);
         std::string reason;
         bool good = song->Loaded;
@@ -133,6 +137,16 @@ int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& to
         ok = ok && good;
     }
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& tool) {
+    return RunJobs<TGMidi2>(ctx, options, tool);
+}
+
+int RunEditBatch(const Context& ctx, const BatchOptions& options, const EditTool& tool) {
+    return RunJobs<TMidi>(ctx, options, tool);
 }
 
 }  // namespace sonaro::cli

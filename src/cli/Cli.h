@@ -1,4 +1,4 @@
-// What the commands of sonaro-cli share.
+// What the commands of sonaro-cli and sonaro-play share.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +14,15 @@ namespace sonaro::cli {
 
 struct Context {
     int languageBase = 2000;
+    std::string binFolder;      // the folder of the running program, with its separator
     std::string programFolder;  // the data folder (DataFolder), with its separator
     std::vector<std::string> args;  // everything after the command
 };
+
+// Reads the command line of either program into `ctx` and `command`. Returns
+// -1 when there is a command to run, else the exit status of what was done
+// instead (help, version, a usage error).
+int ParseCommandLine(int argc, char** argv, Context& ctx, std::string& command);
 
 // Prints the problem and the usage text to standard error; returns 2.
 int Usage(const std::string& problem = {});
@@ -24,8 +30,16 @@ int Usage(const std::string& problem = {});
 // Prints the song's log, one line each (CR LF inside a line becomes a line feed).
 void PrintLog(const TRdzen& song, std::FILE* to);
 
-// A song object with its messages in the chosen language.
-std::unique_ptr<TGMidi2> NewSong(const Context& ctx);
+// A song object of the level the command needs, with its messages in the
+// chosen language. Only the GM2 level reads a data file (its dictionary), and
+// the levels below it load and save alike, so a command that neither edits nor
+// validates takes the file level.
+template <class Song = TGMidi2>
+std::unique_ptr<Song> NewSong(const Context& ctx) {
+    auto song = std::make_unique<Song>(ctx.programFolder);
+    song->ApplyLanguage(ctx.languageBase);
+    return song;
+}
 
 // --- batch commands ---
 // Common options: files and folders (walked recursively for .mid and .kar),
@@ -50,11 +64,14 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, const std::v
 // The tool run on each loaded song; returns false (with a reason) when the
 // song must not be written.
 using SongTool = std::function<bool(TGMidi2& song, std::string& reason)>;
+// A tool of the editing level, which needs no dictionary.
+using EditTool = std::function<bool(TMidi& song, std::string& reason)>;
 
 // Loads every input, runs the tool, writes the result; a file that fails is
 // reported and the others go on. Returns the exit status: 0 when every file
 // succeeded, 1 otherwise.
 int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& tool);
+int RunEditBatch(const Context& ctx, const BatchOptions& options, const EditTool& tool);
 
 // The command of each batch tool, in its own file.
 int CmdFixGateTimes(const Context& ctx);

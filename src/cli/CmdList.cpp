@@ -4,7 +4,7 @@
 
 #include "Cli.h"
 #include "EventListRows.h"
-#include "VoiceMap.h"
+#include "IniFile.h"
 
 namespace sonaro::cli {
 
@@ -61,16 +61,19 @@ int CmdList(const Context& ctx) {
     }
     if (file.empty()) return Usage("list takes one file");
 
-    auto song = NewSong(ctx);
+    auto song = NewSong<TRdzen>(ctx);
     song->LoadFromFile(file);
     if (!song->Loaded) {
         PrintLog(*song, stderr);
         return 1;
     }
-    VoiceMap voices;
-    const bool haveMap = voices.Open(ctx.programFolder);
+    // The rows name voices from the instrument definition alone, taken as the
+    // voice map takes it (valid when it says so); its panel and drum key files
+    // are not read here.
+    const IniFile instrument(ctx.programFolder + "instrdef/GM2.idl");
+    const bool haveMap = instrument.ReadBool("MAIN", "TEST", false);
     TEventListRows rows;
-    rows.Rebuild(*song, 0xFFFF, haveMap ? &voices.InstrumentIni : nullptr, page);
+    rows.Rebuild(*song, 0xFFFF, haveMap ? &instrument : nullptr, page);
 
     std::string out;
     out.reserve(1u << 20);

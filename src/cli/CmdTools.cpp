@@ -8,7 +8,7 @@ int RunSimple(const Context& ctx, void (TMidi::*tool)()) {
     BatchOptions options;
     std::string problem = ParseBatchOptions(ctx.args, {}, {}, options);
     if (!problem.empty()) return Usage(problem);
-    return RunBatch(ctx, options, [tool](TGMidi2& song, std::string& reason) {
+    return RunEditBatch(ctx, options, [tool](TMidi& song, std::string& reason) {
         (song.*tool)();
         // The tools clear Loaded when their bookkeeping fails: the song is then not written.
         if (!song.Loaded) reason = song.Log.back();

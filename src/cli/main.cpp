@@ -1,98 +1,23 @@
-// sonaro-cli: the song core from the command line.
+// sonaro-cli: the song core from the command line. The playing commands run
+// in sonaro-play beside it, so that the others load no sound library.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
-#include "DataFolder.h"
-#include "StringTable.h"
 
 namespace sonaro::cli {
-
-namespace {
-const char* const kUsage =
-    "usage: sonaro-cli [--lang pl|en|sk|de|nl] COMMAND ARGS...\n"
-    "\n"
-    "commands:\n"
-    "  dump FILE        print the song's events, one record a line\n"
-    "  list [--codepage N] FILE  print the event list as the editor shows it: offset,\n"
-    "                   bar:beat:tick, channel, event, data, separated by tabs, a row a\n"
-    "                   line; N: the code page of the song's texts (default 1250; 1251,\n"
-    "                   1252, 1257, 28591, 28592, 65001)\n"
-    "  info FILE        print the header values, length and the log of a song\n"
-    "  save IN OUT      load IN and save it as a Standard MIDI File OUT\n"
-    "\n"
-    "  ports            list the MIDI outputs, one a line (the built-in synth last)\n"
-    "  play FILE        play the song, showing the bar-beat and the lyrics as they pass;\n"
-    "                   Ctrl+C stops it\n"
-    "      --port NAME    the output called NAME exactly (default: the built-in synth)\n"
-    "      --bar N        start at bar N (default 1)\n"
-    "      --channel N    play only the notes of channel N (1-16)\n"
-    "      --speed S      0.5, 1 or 2 (from the first beat on)\n"
-    "      --wav OUT      the built-in synth plays into the WAV file OUT instead of\n"
-    "                     the sound card, in real time\n"
-    "  render FILE OUT  render the song with the built-in synth into the WAV file OUT,\n"
-    "                   faster than real time (takes --bar, --channel, --speed too)\n"
-    "\n"
-    "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
-    "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
-    "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
-    "  validate FILE...           prepare songs for the instrument (Validation SMF, actions 1..9:\n"
-    "                             1 soft notes, 2 unneeded events, 3 NRPN to CC, 4 CC7 to CC11,\n"
-    "                             5 repeated states, 6 set-up block, 7 GM2 banks, 8 duplicate notes,\n"
-    "                             9 gate times); --skip N,... | --only N,...; --instrument FILE.idl\n"
-    "  revoice FILE...            Super Revoice: voices, volume and effect sends for the instrument\n"
-    "      --prepare full|banks|none  what runs first (default full); --settings FILE  revoice.ini or .srv\n"
-    "  text-to-lyric FILE...      turn text events into lyrics, \"/\" and \"\\\" into line breaks\n"
-    "  remove-diacritics FILE...  accented letters of text events to plain ones (code page 1250)\n"
-    "  format-lyrics --mode 0|1|2 FILE...  line breaks at the end of a line's last syllable,\n"
-    "                             empty lyrics removed; 1 also lower case, 2 also upper case\n"
-    "  lyrics FILE [--encoding CP]  one song's lyric text in UTF-8, a karaoke line a line;\n"
-    "                             CP: the song's single-byte code page (default CP1250)\n"
-    "  batch options: -o FILE (one input) | --out-dir DIR | --in-place [--no-backup]; --verbose\n"
-    "\n"
-    "  syllables [--lang LANG] TEXT...  each line of TEXT (UTF-8) with \"-\" between its syllables;\n"
-    "                   LANG: polski (default), english, deutsch, slovensky, nederlands\n"
-    "\n"
-    "options:\n"
-    "  --lang CODE      language of the messages (default: from LANG, else English)\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n";
-
-}  // namespace
-
-int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "sonaro-cli: %s\n", problem.c_str());
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
-void PrintLog(const TRdzen& song, std::FILE* to) {
-    for (const std::string& line : song.Log) {
-        std::string s;
-        s.reserve(line.size());
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
-            s += line[i];
-        }
-        std::fprintf(to, "%s\n", s.c_str());
-    }
-}
-
-std::unique_ptr<TGMidi2> NewSong(const Context& ctx) {
-    auto song = std::make_unique<TGMidi2>(ctx.programFolder);
-    song->ApplyLanguage(ctx.languageBase);
-    return song;
-}
 
 namespace {
 
 int CmdDump(const Context& ctx) {
     if (ctx.args.size() != 1) return Usage("dump takes one file");
-    auto song = NewSong(ctx);
+    auto song = NewSong<TRdzen>(ctx);
     song->LoadFromFile(ctx.args[0]);
     std::string out;
     out.reserve(song->Events.size() * 16);
@@ -116,9 +41,9 @@ int CmdDump(const Context& ctx) {
 
 int CmdInfo(const Context& ctx) {
     if (ctx.args.size() != 1) return Usage("info takes one file");
-    auto song = NewSong(ctx);
+    auto song = NewSong<TRdzen>(ctx);
     song->LoadFromFile(ctx.args[0]);
-    const TGMidi2& s = *song;
+    const TRdzen& s = *song;
     std::printf("file:        %s\n", s.FileName.c_str());
     if (s.Format != 0xFFFF) {
         std::printf("kind:        %s\n", s.StyleData ? "style file (SFF)" : ("SMF" + std::to_string(s.Format)).c_str());
@@ -142,7 +67,7 @@ int CmdInfo(const Context& ctx) {
 
 int CmdSave(const Context& ctx) {
     if (ctx.args.size() != 2) return Usage("save takes an input and an output file");
-    auto song = NewSong(ctx);
+    auto song = NewSong<TRdzen>(ctx);
     song->LoadFromFile(ctx.args[0]);
     if (!song->Loaded) {
         std::fprintf(stderr, "%s\n", song->Log.back().c_str());
@@ -154,6 +79,21 @@ int CmdSave(const Context& ctx) {
         return 1;
     }
     return 0;
+}
+
+// Runs sonaro-play from this program's folder in place of this process, with
+// the same arguments: its exit status is the command's.
+int RunPlayProgram(const Context& ctx, int argc, char** argv) {
+    const std::string path = ctx.binFolder + "sonaro-play";
+    std::vector<char*> args(argv, argv + argc);
+    args[0] = const_cast<char*>(path.c_str());
+    args.push_back(nullptr);
+    std::fflush(stdout);
+    execv(path.c_str(), args.data());
+    const int error = errno;
+    std::fprintf(stderr, "sonaro-cli: the playing commands need sonaro-play beside sonaro-cli: %s: %s\n",
+                 path.c_str(), std::strerror(error));
+    return 2;
 }
 
 }  // namespace
@@ -170,49 +110,15 @@ int CmdTextToLyric(const Context& ctx);
 int CmdRemoveDiacritics(const Context& ctx);
 int CmdFormatLyrics(const Context& ctx);
 int CmdLyrics(const Context& ctx);
-int CmdPorts(const Context& ctx);
-int CmdPlay(const Context& ctx);
-int CmdRender(const Context& ctx);
 int CmdList(const Context& ctx);
 int CmdSyllables(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
     Context ctx;
-    ctx.programFolder = DataFolder(ProgramFolder(argc > 0 ? argv[0] : nullptr));
-    if (const char* lang = std::getenv("LANG")) {
-        int base = LanguageBaseFromCode(lang);
-        if (base) ctx.languageBase = base;
-    }
     std::string command;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (command.empty() && (a == "--help" || a == "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (command.empty() && a == "--version") {
-            std::printf("sonaro-cli %s\n", SONARO_VERSION);
-            return 0;
-        }
-        // After `syllables`, --lang names the language of the text.
-        if (command == "syllables") {
-            ctx.args.push_back(a);
-            continue;
-        }
-        if (a == "--lang") {
-            if (++i >= argc) return Usage("--lang needs a language code");
-            ctx.languageBase = LanguageBaseFromCode(argv[i]);
-            if (!ctx.languageBase) return Usage("unknown language");
-            continue;
-        }
-        if (command.empty() && a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
-        if (command.empty())
-            command = a;
-        else
-            ctx.args.push_back(a);
-    }
-    if (command.empty()) return Usage("no command given");
+    const int done = ParseCommandLine(argc, argv, ctx, command);
+    if (done >= 0) return done;
     if (command == "save") return CmdSave(ctx);
     if (command == "fix-gate-times") return CmdFixGateTimes(ctx);
     // validation commands
@@ -231,9 +137,7 @@ int main(int argc, char** argv) {
     if (command == "lyrics") return CmdLyrics(ctx);
 
     if (command == "info") return CmdInfo(ctx);
-    if (command == "ports") return CmdPorts(ctx);
-    if (command == "play") return CmdPlay(ctx);
-    if (command == "render") return CmdRender(ctx);
+    if (command == "ports" || command == "play" || command == "render") return RunPlayProgram(ctx, argc, argv);
     if (command == "syllables") return CmdSyllables(ctx);
     return Usage("unknown command " + command);
 }

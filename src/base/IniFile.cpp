@@ -54,17 +54,21 @@ std::optional<long long> ParseDecimal(std::string_view s) {
 }
 
 void IniFile::Open(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    // Profiles are small; anything over 16 MB is not one of ours.
+    if (ReadWholeFile(path, bytes, 16u * 1024u * 1024u) != IoResult::Ok) bytes.clear();
+    OpenBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+void IniFile::OpenBytes(std::string_view text, const std::string& path) {
     path_ = path;
     header_.clear();
     sections_.clear();
-    std::vector<uint8_t> bytes;
-    // Profiles are small; anything over 16 MB is not one of ours.
-    if (ReadWholeFile(path, bytes, 16u * 1024u * 1024u) != IoResult::Ok) return;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Section* current = nullptr;
     while (!text.empty()) {
-        std::size_t nl = text.find('\n');
+        // A CR LF pair ends the line at its CR and leaves an empty line, which is skipped.
+        std::size_t nl = text.find_first_of("\r\n");
         std::string_view raw = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         std::string_view line = Trim(raw);
@@ -172,6 +176,11 @@ bool IniFile::EraseSection(std::string_view section) {
 
 bool IniFile::SaveAs(const std::string& path) const {
     if (path.empty()) return false;
+    const std::string out = Text();
+    return WriteFileAtomically(path, std::vector<uint8_t>(out.begin(), out.end())) == IoResult::Ok;
+}
+
+std::string IniFile::Text() const {
     std::string out;
     for (const std::string& line : header_) out += line + "\r\n";
     for (const Section& s : sections_) {
@@ -183,7 +192,7 @@ bool IniFile::SaveAs(const std::string& path) const {
             if (k < s.entries.size()) out += s.entries[k].first + "=" + s.entries[k].second + "\r\n";
         }
     }
-    return WriteFileAtomically(path, std::vector<uint8_t>(out.begin(), out.end())) == IoResult::Ok;
+    return out;
 }
 
 }  // namespace sonaro

@@ -1,7 +1,8 @@
 // Profile (INI) files: "[section]" lines and "key=value" lines. Section and key
 // names match without regard to ASCII letter case; entries keep their file
-// order; a file that does not exist reads as empty. A line that is neither a
-// section, an entry nor a comment is skipped, so no content makes reading fail.
+// order; a file that does not exist reads as empty. Lines end with LF, CR LF or
+// a lone CR. A line that is neither a section, an entry nor a comment is
+// skipped, so no content makes reading fail.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,9 @@ public:
     // Reads the file at `path` (UTF-8 path); an absent or unreadable file gives
     // an empty profile that can still be written.
     void Open(const std::string& path);
+    // Reads a profile from bytes already in memory, as Open reads a file's
+    // bytes; `path` is where Save writes it (none when empty).
+    void OpenBytes(std::string_view bytes, const std::string& path = {});
     // Reads the same file again.
     void Reload() { Open(path_); }
     const std::string& Path() const { return path_; }
@@ -48,6 +52,8 @@ public:
     // Writes the profile to its path (or `path`).
     bool Save() const { return SaveAs(path_); }
     bool SaveAs(const std::string& path) const;
+    // The text SaveAs writes (CR LF line ends).
+    std::string Text() const;
 
 private:
     struct Section {

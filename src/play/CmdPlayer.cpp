@@ -1,4 +1,4 @@
-// sonaro-cli ports, play and render: the song through the player engine.
+// sonaro-play: ports, play and render, the song through the player engine.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
