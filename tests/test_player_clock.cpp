@@ -20,25 +20,25 @@ TEST(SteadyClock, RunsOneTimerAndStopsItForGood) {
     TSteadyClock clock;
     std::atomic<int> ticks{0};
     std::atomic<int> selfKill{-1};
-    int id = 0;
+    std::atomic<int> id{0};  // the timer thread reads it
     id = clock.StartTimer(0.5, [&] {
-        if (ticks.fetch_add(1) == 0) selfKill = clock.KillTimer(id) ? 1 : 0;
+        if (ticks.fetch_add(1) == 0) selfKill = clock.KillTimer(id.load()) ? 1 : 0;
         return kNever;
     });
-    ASSERT_GT(id, 0);
+    ASSERT_GT(id.load(), 0);
     EXPECT_EQ(clock.StartTimer(1, [] { return kNever; }), 0);
     ASSERT_TRUE(WaitFor([&] { return ticks.load() >= 3; }));
     EXPECT_EQ(selfKill.load(), 0);  // the callback can not join its own thread
-    EXPECT_TRUE(clock.KillTimer(id));
+    EXPECT_TRUE(clock.KillTimer(id.load()));
     const int after = ticks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ticks.load(), after);
-    EXPECT_FALSE(clock.KillTimer(id));
+    EXPECT_FALSE(clock.KillTimer(id.load()));
     EXPECT_EQ(clock.LastRunStats().Ticks, static_cast<uint64_t>(after));
 
     const int second = clock.StartTimer(1, [] { return kNever; });
     EXPECT_GT(second, 0);
-    EXPECT_NE(second, id);
+    EXPECT_NE(second, id.load());
     EXPECT_TRUE(clock.KillTimer(second));
 }
 

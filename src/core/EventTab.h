@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -155,6 +156,20 @@ private:
     uint32_t size_;
     uint32_t cap_;
 };
+
+// Element access shared with the player's timer thread. The timer reads the
+// records while the window writes values inside them (never their size: the
+// list's structure is fixed while a player holds the song), so both sides go
+// through relaxed atomics; on aligned int32 these are plain loads and stores.
+inline int32_t LoadRelaxed(const TEventTab& e, std::size_t i, int32_t fallback = 0) noexcept {
+    if (i >= e.size()) return fallback;
+    // Only loaded through: the element itself is never const.
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(e[i])).load(std::memory_order_relaxed);
+}
+inline void StoreRelaxed(TEventTab& e, std::size_t i, int32_t v) noexcept {
+    std::atomic_ref<int32_t>(e[i]).store(v, std::memory_order_relaxed);
+}
+inline int32_t CodeRelaxed(const TEventTab& e) noexcept { return LoadRelaxed(e, 1, -1); }
 
 inline bool IsChannelCode(int32_t code) { return code >= 0x80 && code <= 0xEF; }
 inline bool IsMetaCode(int32_t code) { return code >= kMetaBase && code <= 0xFFFF; }

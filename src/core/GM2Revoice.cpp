@@ -76,6 +76,7 @@ bool TGMidi2::HasRevoiceMarker() const {
 }
 
 void TGMidi2::SuperRevoice(const IniFile& settings) {
+    AssertNotPlaying(*this);
     if (!Loaded || Events.empty()) return;
     TRevoiceState state;
     MeasureSong(state);

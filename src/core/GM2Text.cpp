@@ -104,15 +104,17 @@ uint8_t TGMidi2::UpperCase(uint8_t byte) {
     return kCase.upper[byte];
 }
 
+// This and RemoveDiacritics run while the song plays: they only write values
+// inside records, never resize one, and write through StoreRelaxed because the
+// player's timer reads the same records.
 void TGMidi2::TextToLyric() {
     if (!Loaded) return;
     for (std::size_t i = 0; i + 1 < Events.size(); ++i) {
         TEventTab& e = Events[i];
         if (e.Code() != kMetaText) continue;
-        e[1] = kMetaLyric;
-        int32_t* d = e.data() + 3;
-        for (std::size_t k = 0, n = MetaLength(e); k < n; ++k)
-            if (d[k] == '/' || d[k] == '\\') d[k] = kCarriageReturn;
+        StoreRelaxed(e, 1, kMetaLyric);
+        for (std::size_t k = 3, end = 3 + MetaLength(e); k < end; ++k)
+            if (e[k] == '/' || e[k] == '\\') StoreRelaxed(e, k, kCarriageReturn);
     }
     AddLog(Message(kMsgTextToLyric));
 }
@@ -122,17 +124,17 @@ void TGMidi2::RemoveDiacritics() {
     for (std::size_t i = 0; i + 1 < Events.size(); ++i) {
         TEventTab& e = Events[i];
         if (e.Code() < kMetaText || e.Code() > 0xFF07) continue;
-        int32_t* d = e.data() + 3;
-        for (std::size_t k = 0, n = MetaLength(e); k < n; ++k) {
-            if (d[k] < 0x80 || d[k] > 0xFF) continue;
-            const uint8_t plain = kPlain[static_cast<std::size_t>(d[k])];
-            if (plain) d[k] = plain;
+        for (std::size_t k = 3, end = 3 + MetaLength(e); k < end; ++k) {
+            if (e[k] < 0x80 || e[k] > 0xFF) continue;
+            const uint8_t plain = kPlain[static_cast<std::size_t>(e[k])];
+            if (plain) StoreRelaxed(e, k, plain);
         }
     }
     AddLog(Message(kMsgDiacriticsRemoved));
 }
 
 void TGMidi2::FormatLyrics(int mode) {
+    AssertNotPlaying(*this);
     if (!Loaded) return;
     const std::array<uint8_t, 256>* caseTable = mode == 1 ? &kCase.lower : mode == 2 ? &kCase.upper : nullptr;
     const std::size_t n = Events.size();

@@ -941,6 +941,7 @@ int TGMidi2::BanksToGm2() {
 // --- the run ---
 
 bool TGMidi2::RunValidation(const TValidationOptions& o) {
+    AssertNotPlaying(*this);
     if (!Loaded) return false;
     const int language = LanguageBase;
     AddLog(LoadText(language + 972));

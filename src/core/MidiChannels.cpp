@@ -218,6 +218,7 @@ std::size_t DeleteChannelRecords(TMidi& song, int section, int channel, bool par
 }  // namespace
 
 void TMidi::CopyChannel(int section, int source, int target) {
+    AssertNotPlaying(*this);
     if (!Loaded || Events.empty() || source == target || !ValidChannel(source) || !ValidChannel(target) ||
         !ValidSection(section))
         return;
@@ -301,6 +302,7 @@ void TMidi::MoveChannel(int section, int source, int target) {
 }
 
 void TMidi::MergeChannel(int section, int source, const TMergeOptions& options, int target) {
+    AssertNotPlaying(*this);
     if (!Loaded || Events.empty() || source == target || !ValidChannel(source) || !ValidChannel(target) ||
         !ValidSection(section))
         return;
@@ -351,6 +353,7 @@ void TMidi::MergeChannel(int section, int source, const TMergeOptions& options, 
 }
 
 void TMidi::RemoveChannel(int section, int channel) {
+    AssertNotPlaying(*this);
     if (!Loaded || Events.empty() || !ValidChannel(channel) || !ValidSection(section)) return;
     const std::size_t missing = DeleteChannelRecords(*this, section, channel, true);
     for (std::size_t k = 0; k < missing; ++k) AddLog(Message(kMsgNoteOffMissing));
@@ -358,6 +361,7 @@ void TMidi::RemoveChannel(int section, int channel) {
 }
 
 void TMidi::SplitChannel(int section, int source, const std::vector<int>& keys, int target) {
+    AssertNotPlaying(*this);
     if (!Loaded || Events.empty() || source == target || !ValidChannel(source) || !ValidChannel(target) ||
         !ValidSection(section) || keys.empty())
         return;

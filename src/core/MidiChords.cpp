@@ -213,6 +213,7 @@ const TAkorBaza& TMidi::BuildChordBase(uint16_t channelMask) {
 }
 
 int TMidi::AddChordChannel(uint16_t channelMask, int target) {
+    AssertNotPlaying(*this);
     if (!Loaded || target < 0 || target > 15) return 0;
     BuildChordBase(channelMask);
     std::vector<TEventTab> notes;

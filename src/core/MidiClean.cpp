@@ -143,6 +143,7 @@ int64_t LengthenZeroNotes(std::vector<TEventTab>& ev) {
 }  // namespace
 
 void TMidi::CorrectGateTimes() {
+    AssertNotPlaying(*this);
     if (!Usable(*this)) return;
     const int64_t lengthened = LengthenZeroNotes(Events);
 
@@ -243,6 +244,7 @@ void TMidi::CorrectGateTimes() {
 }
 
 void TMidi::RemoveDuplicateNotes() {
+    AssertNotPlaying(*this);
     if (!Usable(*this)) return;
     const std::size_t n = Events.size();
 

@@ -89,12 +89,14 @@ bool IsChordRecord(const TEventTab& e) {
 }
 
 bool TMidi::InsertAfter(int index, int32_t code, const std::vector<int32_t>& data) {
+    AssertNotPlaying(*this);
     if (!Loaded || index < 0 || static_cast<std::size_t>(index) + 2 > Events.size() || !ValidData(data)) return false;
     Events.insert(Events.begin() + index + 1, MakeRecord(0, code, data));
     return true;
 }
 
 bool TMidi::InsertBefore(int index, int32_t code, const std::vector<int32_t>& data) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidIndex(index) || !ValidData(data)) return false;
     TEventTab& at = Events[static_cast<std::size_t>(index)];
     int32_t delta = at[0];
@@ -104,6 +106,7 @@ bool TMidi::InsertBefore(int index, int32_t code, const std::vector<int32_t>& da
 }
 
 void TMidi::DeleteEvent(int index) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidIndex(index)) return;
     const std::size_t i = static_cast<std::size_t>(index);
     if (Events[i].Code() == kEndOfTrack) return;
@@ -115,6 +118,7 @@ void TMidi::DeleteEvent(int index) {
 }
 
 void TMidi::DeleteNote(int index) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidIndex(index) || !IsNoteOn(Events[static_cast<std::size_t>(index)])) return;
     const int32_t code = Events[static_cast<std::size_t>(index)][1];
     const int32_t key = Events[static_cast<std::size_t>(index)][2];
@@ -128,17 +132,20 @@ void TMidi::DeleteNote(int index) {
 }
 
 void TMidi::DeleteMetaInRange(int start, int end, int type) {
+    AssertNotPlaying(*this);
     if (!Loaded) return;
     const int32_t code = kMetaBase + (type & 0x7F);
     DeleteInRange(Events, start, end, [code](const TEventTab& e) { return e.Code() == code; });
 }
 
 void TMidi::DeleteChordsInRange(int start, int end) {
+    AssertNotPlaying(*this);
     if (!Loaded) return;
     DeleteInRange(Events, start, end, IsChordRecord);
 }
 
 int TMidi::MoveEvent(int index, int shift) {
+    AssertNotPlaying(*this);
     if (!ValidIndex(index) || Events[static_cast<std::size_t>(index)].Code() == kEndOfTrack) return index;
     std::size_t cur = static_cast<std::size_t>(index);
     const std::size_t n = Events.size();
@@ -163,6 +170,7 @@ int TMidi::MoveEvent(int index, int shift) {
 }
 
 int TMidi::MoveNoteOff(int index, int shift, int noteOn) {
+    AssertNotPlaying(*this);
     if (!ValidIndex(index) || noteOn >= index || !IsNoteOff(Events[static_cast<std::size_t>(index)])) return 0;
     std::size_t cur = static_cast<std::size_t>(index);
     const std::size_t n = Events.size();
@@ -191,6 +199,7 @@ int TMidi::MoveNoteOff(int index, int shift, int noteOn) {
 }
 
 int TMidi::MoveNoteOn(int index, int shift) {
+    AssertNotPlaying(*this);
     if (!ValidIndex(index) || !IsNoteOn(Events[static_cast<std::size_t>(index)])) return 0;
     std::size_t cur = static_cast<std::size_t>(index);
     const std::size_t n = Events.size();

@@ -243,6 +243,7 @@ void TMidi::ChangeTempo(int16_t delta) {
 }
 
 void TMidi::CopyRange(int start, int end, int high, int low, bool others, int target, int source, int targetTick) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(source) || !ValidChannel(target)) return;
     const int32_t code = kNoteOn + source;
     std::vector<TEventTab> ons, offs;  // offs[k] is the note off of the k-th note copied, empty while unknown
@@ -301,6 +302,7 @@ void TMidi::CopyRange(int start, int end, int high, int low, bool others, int ta
 }
 
 void TMidi::RemoveRange(int start, int end, int high, int low, bool others, int channel) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(channel)) return;
     const int32_t code = kNoteOn + channel;
     KeyTable<int64_t> waiting;  // removed note ons whose note off is still to come

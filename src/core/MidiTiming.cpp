@@ -61,6 +61,7 @@ bool IsTagged(const TEventTab& e, int32_t code, int32_t key) {
 }  // namespace
 
 void TMidi::RemoveShortOverlaps(int start, int end, int high, int low, int channel) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(channel) || Events.empty()) return;
     const int32_t code = kNoteOn + channel;
     const int64_t limit = Ppqn / 4;  // a sixteenth note
@@ -85,6 +86,7 @@ void TMidi::RemoveShortOverlaps(int start, int end, int high, int low, int chann
 
 void TMidi::GateTimeLegato(int start, int end, int longest, int shortest, int high, int low, bool roundUp,
                            int largestGap, int channel) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(channel) || Events.empty()) return;
     RemoveShortOverlaps(start, end, 127, 0, channel);
     const int32_t code = kNoteOn + channel;
@@ -119,6 +121,7 @@ void TMidi::GateTimeLegato(int start, int end, int longest, int shortest, int hi
 
 void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int high, int low, bool absolute,
                            int amount, int channel) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(channel) || Events.empty()) return;
     const int32_t code = kNoteOn + channel;
     int64_t count = 0, tick = 0;
@@ -137,6 +140,7 @@ void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int hi
 }
 
 void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int window, int grid, int channel) {
+    AssertNotPlaying(*this);
     // Outside these ranges the cells or the capture window make no sense, and a
     // negative tolerance would move notes back and forth for ever.
     if (!Loaded || !ValidChannel(channel) || Events.empty() || grid <= 0 || window < 1 || window > 9 ||
@@ -211,6 +215,7 @@ void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int w
 }
 
 void TMidi::GlueNotes(int channel) {
+    AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(channel) || Events.empty()) return;
     const int32_t code = kNoteOn + channel;
     const std::size_t n = Events.size();

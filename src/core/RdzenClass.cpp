@@ -24,6 +24,7 @@ TRdzen::TRdzen(std::string programFolder) : ProgramFolder(std::move(programFolde
 TRdzen::~TRdzen() = default;
 
 void TRdzen::Reset() {
+    AssertNotPlaying(*this);
     ++Revision;
     FileName.clear();
     Log.clear();
@@ -73,6 +74,7 @@ void TRdzen::TakeSnapshot() {
 }
 
 void TRdzen::RestoreSnapshot() {
+    AssertNotPlaying(*this);
     if (Snapshot.empty()) return;
     Ppqn = SnapshotPpqn;
     Events = std::move(Snapshot);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +138,12 @@ public:
     // reset), so views and caches know when to rebuild.
     uint64_t Revision = 0;
 
+    // Players playing or paused on this song (each counts once). Their timer
+    // thread reads Events, so while this is above zero only values inside the
+    // records may change (through StoreRelaxed), never the list's structure.
+    std::atomic<int> PlaybackHolds{0};
+    bool PlaybackRunning() const { return PlaybackHolds.load(std::memory_order_acquire) != 0; }
+
     // FileMessages[pos] filled with the arguments; "" for a position outside the table.
     std::string Message(int pos, const std::vector<MessageArg>& args = {}) const;
     void AddLog(std::string line) { Log.push_back(std::move(line)); }
@@ -150,5 +158,11 @@ private:
     void MergeSorted(std::vector<TEventTab>&& sorted);
     void ParseTrackList();
 };
+
+// Every change of the list's structure (insert, delete, move, rewrite, reload,
+// resolution) starts with this: the caller must have stopped playback first.
+inline void AssertNotPlaying([[maybe_unused]] const TRdzen& song) {
+    assert(!song.PlaybackRunning() && "the song's structure changes while a player holds it");
+}
 
 }  // namespace sonaro

@@ -33,6 +33,7 @@ int TrackMessagePos(int code) {
 }  // namespace
 
 void TRdzen::LoadFromFile(const std::string& path) {
+    AssertNotPlaying(*this);
     std::vector<uint8_t> bytes;
     IoResult r;
     try {
@@ -138,6 +139,7 @@ void TRdzen::LoadImage(std::vector<uint8_t>&& bytes, const std::string& name) {
 }
 
 void TRdzen::ParseTracks() {
+    AssertNotPlaying(*this);
     try {
         ParseTrackList();
     } catch (const std::bad_alloc&) {
@@ -333,6 +335,7 @@ int TRdzen::ParseTrackInto(const uint8_t* b, std::size_t n, std::vector<TEventTa
 }
 
 void TRdzen::MergeEvents(const std::vector<TEventTab>& records, int last, int offset) {
+    AssertNotPlaying(*this);
     if (Events.empty() || last < 0 || records.empty()) return;
     std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(last) + 1, records.size());
     std::vector<TEventTab> fresh(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));

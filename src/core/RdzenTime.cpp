@@ -94,12 +94,15 @@ int TRdzen::PadEndToBeat(bool force) {
     if (P <= 0) return static_cast<int>(std::min<int64_t>(sum, INT32_MAX));
     int64_t r = sum % P;
     if (r == 0) return static_cast<int>(std::min<int64_t>(sum, INT32_MAX));
+    // Saving runs while the song plays: the player's timer reads this delta.
     TEventTab& end = Events.back();
-    if (end.Code() == kEndOfTrack) end[0] = static_cast<int32_t>(std::min<int64_t>(end[0] + P - r, INT32_MAX));
+    if (end.Code() == kEndOfTrack)
+        StoreRelaxed(end, 0, static_cast<int32_t>(std::min<int64_t>(end[0] + P - r, INT32_MAX)));
     return static_cast<int>(std::min<int64_t>(sum + P - r, INT32_MAX));
 }
 
 void TRdzen::ChangeResolution(int newPpqn) {
+    AssertNotPlaying(*this);
     if (!Loaded || newPpqn <= 0 || Ppqn == 0) return;
     const int old = Ppqn;
     if (newPpqn > old) {

@@ -25,17 +25,28 @@ int64_t BeatTicks(int64_t ppqn, int64_t power) {
 // Microseconds of one beat: integer shifts of the tempo, like the ticks.
 int64_t BeatMicros(int64_t tempo, int64_t power) { return BeatTicks(tempo, power); }
 
-// A time signature the meter walks can use: some beats, each of some ticks.
-// Anything else would divide by zero, so it is passed over everywhere.
+// The beats and the denominator power of a time signature the meter walks can
+// use: some beats, each of some ticks. Anything else would divide by zero, so
+// it is passed over everywhere. Each element is loaded once: the window may
+// write them while the timer reads.
+bool MeterOf(const TEventTab& e, int64_t ppqn, int32_t& beats, int32_t& power) {
+    if (CodeRelaxed(e) != kMetaTimeSig || e.size() < 5 || LoadRelaxed(e, 2) < 2) return false;
+    beats = LoadRelaxed(e, 3);
+    power = LoadRelaxed(e, 4);
+    return beats > 0 && BeatTicks(ppqn, power) > 0;
+}
+
 bool UsableMeter(const TEventTab& e, int64_t ppqn) {
-    return e.Code() == kMetaTimeSig && e.size() >= 5 && e[2] >= 2 && e[3] > 0 && BeatTicks(ppqn, e[4]) > 0;
+    int32_t beats = 0, power = 0;
+    return MeterOf(e, ppqn, beats, power);
 }
 
 // Microseconds per quarter of a tempo record; 0 when it carries none. A tempo
 // of 0 would stop the song clock, so it counts as none as well.
 int64_t TempoOf(const TEventTab& e) {
-    if (e.Code() != kMetaTempo || e.size() < 6 || e[2] < 3) return 0;
-    return int64_t(e[3] & 0xFF) << 16 | int64_t(e[4] & 0xFF) << 8 | int64_t(e[5] & 0xFF);
+    if (CodeRelaxed(e) != kMetaTempo || e.size() < 6 || LoadRelaxed(e, 2) < 3) return 0;
+    return int64_t(LoadRelaxed(e, 3) & 0xFF) << 16 | int64_t(LoadRelaxed(e, 4) & 0xFF) << 8 |
+           int64_t(LoadRelaxed(e, 5) & 0xFF);
 }
 
 }  // namespace
@@ -131,11 +142,11 @@ void TPlayerHiden::SendToAll(int controller) {
 void TPlayerHiden::SendLong(const TEventTab& e) {
     TMidiSink* s = sink_.load(std::memory_order_acquire);
     if (!s) return;
-    const int64_t n = std::min<int64_t>(e.Get(2), static_cast<int64_t>(e.size()) - 3);
+    const int64_t n = std::min<int64_t>(LoadRelaxed(e, 2), static_cast<int64_t>(e.size()) - 3);
     if (n <= 0) return;  // a lone 0xF0 would only confuse the receiver
     longBuf_.clear();
     longBuf_.push_back(0xF0);
-    for (int64_t k = 0; k < n; ++k) longBuf_.push_back(static_cast<uint8_t>(e[3 + k]));
+    for (int64_t k = 0; k < n; ++k) longBuf_.push_back(static_cast<uint8_t>(LoadRelaxed(e, 3 + k)));
     if (!s->LongMessage(longBuf_.data(), longBuf_.size())) outputFailed_.store(true, std::memory_order_release);
 }
 
@@ -188,11 +199,11 @@ void TPlayerHiden::Start(int32_t lParam) {
     Locate(bar);
     const int id = clock_.StartTimer(TimerPeriodMs, [this] { return TimerTick(); });
     if (id) {
-        playState_.store(id, std::memory_order_release);
+        SetPlayState(id);
         Notify(kNotifyStarted, static_cast<int32_t>(ChannelMask()));
     } else if (running != 0) {
         // The old run is gone and no new one began.
-        playState_.store(0, std::memory_order_release);
+        SetPlayState(0);
         Notify(kNotifyState, kStateStopped);
         SendToAll(kAllSoundOff);
     }
@@ -211,7 +222,7 @@ void TPlayerHiden::Stop() {
     const int state = PlayState();
     if (state == 0 || state == -1) return;
     if (!clock_.KillTimer(state)) return;
-    playState_.store(0, std::memory_order_release);
+    SetPlayState(0);
     Notify(kNotifyState, kStateStopped);
     SendToAll(kAllSoundOff);
 }
@@ -220,7 +231,7 @@ void TPlayerHiden::Pause() {
     const int state = PlayState();
     if (state == 0 || state == -1) return;
     if (!clock_.KillTimer(state)) return;
-    playState_.store(-1, std::memory_order_release);
+    SetPlayState(-1);
     pauseStart_ = clock_.Now();
     Notify(kNotifyState, kStatePaused);
     if (SilentPause) {
@@ -241,8 +252,18 @@ void TPlayerHiden::Resume() {
         timeBase_.store(base, std::memory_order_release);
         return;
     }
-    playState_.store(id, std::memory_order_release);
+    SetPlayState(id);
     Notify(kNotifyState, kStateResumed);
+}
+
+// The song counts the players holding it (playing or paused): while one does,
+// edits that change the list's structure must not run.
+void TPlayerHiden::SetPlayState(int state) {
+    playState_.store(state, std::memory_order_release);
+    const bool hold = state != 0;
+    if (hold == holdsSong_) return;
+    holdsSong_ = hold;
+    song_.PlaybackHolds.fetch_add(hold ? 1 : -1, std::memory_order_acq_rel);
 }
 
 void TPlayerHiden::StopAndWait() {
@@ -250,7 +271,7 @@ void TPlayerHiden::StopAndWait() {
     if (PlayState() == -1) {
         // Resume could not start the timer: nothing runs, so the stop is
         // finished here rather than waited for in vain.
-        playState_.store(0, std::memory_order_release);
+        SetPlayState(0);
         Notify(kNotifyState, kStateStopped);
         SendToAll(kAllSoundOff);
         ReportOutputFailure();
@@ -373,15 +394,16 @@ void TPlayerHiden::Dispatch(double elapsed) {
     const std::size_t last = ev.empty() ? 0 : ev.size() - 1;
     uint32_t mask = 0;
     while (current_ < last && elapsed > due_) {
+        // Values are loaded relaxed: the window may write inside records meanwhile.
         const TEventTab& e = ev[current_];
-        const int32_t code = e.Code();
+        const int32_t code = CodeRelaxed(e);
         if (code >= 0x80 && code <= 0x9F) {
             const int ch = code & 0x0F;
-            const int32_t velocity = e.Get(3);
+            const int32_t velocity = LoadRelaxed(e, 3);
             if (code >= kNoteOn && velocity > 0) mask |= 1u << ch;
-            if (enabled_[ch].load(std::memory_order_relaxed)) Send(PackShort(code, e.Get(2), velocity));
+            if (enabled_[ch].load(std::memory_order_relaxed)) Send(PackShort(code, LoadRelaxed(e, 2), velocity));
         } else if (code >= kPolyPressure && code <= 0xEF) {
-            Send(PackShort(code, e.Get(2), e.Get(3)));
+            Send(PackShort(code, LoadRelaxed(e, 2), LoadRelaxed(e, 3)));
         } else if (code == kSysEx) {
             SendLong(e);
         } else if (code == kMetaLyric) {
@@ -392,7 +414,7 @@ void TPlayerHiden::Dispatch(double elapsed) {
             ApplyMeter(e);
         }
         ++current_;
-        due_ += static_cast<double>(ev[current_].Delta()) * usPerTick_ / 1000.0;
+        due_ += static_cast<double>(LoadRelaxed(ev[current_], 0)) * usPerTick_ / 1000.0;
     }
     // A run of empty masks carries nothing new after the first one.
     if (mask != 0 || lastMask_ != 0) Notify(kNotifyActivity, static_cast<int32_t>(mask));
@@ -412,10 +434,11 @@ void TPlayerHiden::ApplyTempo(const TEventTab& e) {
 }
 
 void TPlayerHiden::ApplyMeter(const TEventTab& e) {
-    if (!UsableMeter(e, song_.Ppqn)) return;
+    int32_t beats = 0, power = 0;
+    if (!MeterOf(e, song_.Ppqn, beats, power)) return;
     const int64_t old = usPerBeat_;
-    numerator_ = e[3];
-    power_ = e[4];
+    numerator_ = beats;
+    power_ = power;
     usPerBeat_ = BeatMicros(tempo_, power_);
     beatPhase_ = old > 0 ? beatPhase_ * static_cast<double>(usPerBeat_) / static_cast<double>(old) : 0.0;
 }

@@ -75,6 +75,7 @@ private:
     void Pause();
     void Resume();
     void Locate(int64_t bar);
+    void SetPlayState(int state);
     bool Playable() const;
     void ReportOutputFailure();
     void Show(const std::string& text);
@@ -105,6 +106,7 @@ private:
     std::atomic<double> timeBase_{0.0};
     std::atomic<bool> outputFailed_{false};
     bool failureReported_ = false;
+    bool holdsSong_ = false;  // counted in song_.PlaybackHolds
     double pauseStart_ = 0;
 
     // Written by Locate on the main thread, published by pendingStart_.
