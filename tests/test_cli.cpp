@@ -88,6 +88,22 @@ TEST(CliUsage, LanguageOption) {
     EXPECT_EQ(r.err.find("no access to the file"), std::string::npos);  // German text instead
 }
 
+TEST_F(Cli, PlayingCommandsRunSonaroPlayBeside) {
+    // Beside the build's sonaro-cli, sonaro-play answers with its own refusal.
+    CliRun usage = RunCli("--lang en play --bar 0 x.mid");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("--bar takes a bar number"), std::string::npos) << usage.err;
+    // A copy without it says what is missing.
+    const fs::path alone = dir / "sonaro-cli";
+    fs::copy_file(SONARO_CLI_PATH, alone);
+    for (const char* args : {"ports", "play x.mid", "--lang de render x.mid y.wav"}) {
+        CliRun r = RunCli(args, alone.string());
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find((dir / "sonaro-play").string()), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(RunCli("dump /nonexistent.mid", alone.string()).status, 1);
+}
+
 TEST_F(Cli, BatchGoesOnPastAFailedFile) {
     // Two overlapping strikes of one key: the gate time tool ends the first at the second.
     Bytes song = Smf(0, 1, 96, {Cat({{0, 0x90, 60, 100}, {10, 0x90, 60, 90}, {10, 0x90, 60, 0}, {10, 0x90, 60, 0}, kEnd})});
