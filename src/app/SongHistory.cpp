@@ -223,14 +223,13 @@ struct TSongState {
     int64_t headerLength = -1;
     uint16_t format = 0, trackCount = 0, ppqn = 0;
     bool styleData = false, loaded = false;
-    std::string fileName;
 
-    std::size_t Bytes() const { return sizeof(*this) + chunks.capacity() * sizeof(TChunk*) + fileName.capacity(); }
+    std::size_t Bytes() const { return sizeof(*this) + chunks.capacity() * sizeof(TChunk*); }
 
     bool SameAs(const TSongState& o) const {
         if (records != o.records || chunks.size() != o.chunks.size() || headerLength != o.headerLength ||
             format != o.format || trackCount != o.trackCount || ppqn != o.ppqn || styleData != o.styleData ||
-            loaded != o.loaded || fileName != o.fileName)
+            loaded != o.loaded)
             return false;
         for (std::size_t i = 0; i < style.size(); ++i)
             if (!SameChunk(style[i], o.style[i])) return false;
@@ -262,7 +261,6 @@ struct TSongState {
         song.Ppqn = ppqn;
         song.StyleData = styleData;
         song.Loaded = loaded;
-        song.FileName = fileName;
     }
 };
 
@@ -311,7 +309,6 @@ std::shared_ptr<const TSongState> TSongHistory::Capture(const TRdzen& song) {
     state->ppqn = song.Ppqn;
     state->styleData = song.StyleData;
     state->loaded = song.Loaded;
-    state->fileName = song.FileName;
     return state;
 }
 

@@ -3,7 +3,8 @@
 // style chunks and the records; records are kept in chunks cut where the
 // content says (not every N records), and equal chunks are shared between
 // states, so a step that changes a few records costs a few chunks, not a copy
-// of the song.
+// of the song. The file name is not part of a state: it says where the song
+// lives, and Save as moves it; undo does not move it back.
 #pragma once
 
 #include <cstddef>

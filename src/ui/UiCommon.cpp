@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -89,6 +90,13 @@ QString Fmt(const QString& text, const QString& arg) { return Fmt(text, {arg.toS
 
 QString BarBeatText(int bar, int beat) {
     return QStringLiteral("%1-%2").arg(bar, 3, 10, QChar('0')).arg(beat, 2, 10, QChar('0'));
+}
+
+QString StepName(const QString& caption) {
+    QString text = caption;
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    text.remove(QRegularExpression(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$")));
+    return text.trimmed();
 }
 
 }  // namespace sonaro::ui

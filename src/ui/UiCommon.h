@@ -58,6 +58,10 @@ void Plain(QWidget* parent, const QString& text);
 QString Fmt(const QString& text, const std::vector<MessageArg>& args);
 QString Fmt(const QString& text, const QString& arg);
 
+// A menu caption as the name of an undo step: without accelerator marks and
+// without a key hint in brackets ("Delete [Delete]" -> "Delete").
+QString StepName(const QString& caption);
+
 // "%03.3d-%02.2d".
 QString BarBeatText(int bar, int beat);
 

@@ -206,7 +206,7 @@ void T_MainWindow::UsunPopClick() {
         Info(this, Doc->LanguageBase, Msg(967));
         return;
     }
-    const QString label = UsunPop->text().remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const QString label = StepName(UsunPop->text());
     if (!RunEdit(label, TEditGuard::RefuseWhilePlaying, 968, [index, note](TGMidi2& song) {
             if (note)
                 song.DeleteNote(index);

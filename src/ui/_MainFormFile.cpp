@@ -94,17 +94,6 @@ void T_MainWindow::SongChanged() {
     UpdateUndoItems();
 }
 
-namespace {
-
-// A menu caption without its accelerator marks, as the name of an undo step.
-QString StepName(const QAction* action) {
-    QString text = action->text();
-    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return text.trimmed();
-}
-
-}  // namespace
-
 void T_MainWindow::UpdateUndoItems() {
     const TSongHistory& history = Doc->Editor().History();
     const QString undo = QString::fromStdString(history.UndoLabel());
@@ -285,7 +274,7 @@ void T_MainWindow::WalidatorMnuClick() {
         XgStdProgress->setValue(step);
         XgStdProgress->repaint();
     };
-    RunEdit(StepName(WalidatorMnu), TEditGuard::RefuseWhilePlaying, 971,
+    RunEdit(StepName(WalidatorMnu->text()), TEditGuard::RefuseWhilePlaying, 971,
             [this](TGMidi2& song) { song.RunValidation(Doc->Settings.Validation); });
     Doc->Song->ValidationProgress = nullptr;
     XgStdProgress->hide();
@@ -298,7 +287,7 @@ void T_MainWindow::SuperRevMnuClick() {
         Plain(this, Msg(984));
         return;
     }
-    RunEdit(StepName(SuperRevMnu), TEditGuard::RefuseWhilePlaying, 984, [this](TGMidi2& song) {
+    RunEdit(StepName(SuperRevMnu->text()), TEditGuard::RefuseWhilePlaying, 984, [this](TGMidi2& song) {
         bool prepared = true;
         if (Doc->Settings.oSRV == 0)
             prepared = song.RunValidation(Doc->Settings.Validation);
@@ -311,28 +300,28 @@ void T_MainWindow::SuperRevMnuClick() {
 // Text to lyric and the diacritics removal only rewrite values inside
 // records: they run while the song plays.
 void T_MainWindow::TextToLyricMnuClick() {
-    RunEdit(StepName(TextToLyricMnu), TEditGuard::InPlace, 0, [](TGMidi2& song) { song.TextToLyric(); });
+    RunEdit(StepName(TextToLyricMnu->text()), TEditGuard::InPlace, 0, [](TGMidi2& song) { song.TextToLyric(); });
 }
 
 void T_MainWindow::UsunZnakiMnuClick() {
-    RunEdit(StepName(UsunZnakiMnu), TEditGuard::InPlace, 0, [](TGMidi2& song) { song.RemoveDiacritics(); });
+    RunEdit(StepName(UsunZnakiMnu->text()), TEditGuard::InPlace, 0, [](TGMidi2& song) { song.RemoveDiacritics(); });
 }
 
 void T_MainWindow::FormatLyricMnuClick() {
     if (!SongLoaded()) return;
     const std::optional<int> mode = MiniDaneDlg->AskLyricFormat(Doc->Song->Ppqn);
     if (!mode) return;
-    RunEdit(StepName(FormatLyricMnu), TEditGuard::StopFirst, 0,
+    RunEdit(StepName(FormatLyricMnu->text()), TEditGuard::StopFirst, 0,
             [m = *mode](TGMidi2& song) { song.FormatLyrics(m); });
 }
 
 void T_MainWindow::KorektaGTMnuClick() {
-    RunEdit(StepName(KorektaGTMnu), TEditGuard::RefuseWhilePlaying, 966,
+    RunEdit(StepName(KorektaGTMnu->text()), TEditGuard::RefuseWhilePlaying, 966,
             [](TGMidi2& song) { song.CorrectGateTimes(); });
 }
 
 void T_MainWindow::UsunDubleMnuClick() {
-    RunEdit(StepName(UsunDubleMnu), TEditGuard::RefuseWhilePlaying, 965,
+    RunEdit(StepName(UsunDubleMnu->text()), TEditGuard::RefuseWhilePlaying, 965,
             [](TGMidi2& song) { song.RemoveDuplicateNotes(); });
 }
 

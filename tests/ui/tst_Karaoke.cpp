@@ -125,6 +125,28 @@ private slots:
         QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{1});
     }
 
+    void changesMadeElsewhereRefreshTheRoll() {
+        Fixture f(RollSong());
+        ui::TSongDocument& doc = *f.w->Doc;
+        QCOMPARE(f.k->Index.Lyrics().front().tick, 384);
+        // Another window moves the first lyric: the list keeps its length.
+        doc.Edit(QStringLiteral("Move"), TEditGuard::StopFirst, [](TGMidi2& s) { s.MoveEvent(3, 48); });
+        QCOMPARE(f.k->Index.Lyrics().front().tick, 432);
+        // The roll picks it up where it is now (432 / zoom 6 = 72 pixels), not where it was.
+        f.k->RolkaBoxMouseDown(72, kLyricBand, Qt::LeftButton, Qt::NoModifier);
+        f.k->RolkaBoxMouseUp(72 + 8);
+        QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{480, 480}));
+        // Another window rewrites a syllable in place: same length, same ticks.
+        doc.Edit(QStringLiteral("Text"), TEditGuard::InPlace, [](TGMidi2& s) {
+            for (TEventTab& e : s.Events)
+                if (e.Code() == kMetaLyric && e[3] == 'L') e[3] = 'X';
+        });
+        QCOMPARE(QByteArray::fromStdString(f.k->Index.Lyrics().front().text), QByteArray("Xa"));
+        const std::vector<TRollItem> items =
+            f.k->Index.RollItems(*doc.Song, 0, 3840, f.k->ChanelCmb->currentIndex());
+        QVERIFY(std::any_of(items.begin(), items.end(), [](const TRollItem& i) { return i.text == "Xa"; }));
+    }
+
     void rangeBandSetsFromAndThruWithClicks() {
         Fixture f(RollSong());
         f.k->RolkaBoxMouseDown(128, kRangeBand, Qt::LeftButton, Qt::NoModifier);  // tick 768: bar 3

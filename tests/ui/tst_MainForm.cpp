@@ -337,6 +337,86 @@ private slots:
         QVERIFY(Cell(*w, w->SelectedRow(), 1) != at);
     }
 
+    void undoAndRedoWalkBackAndForthAcrossTools() {
+        TUiRig rig;
+        const QString path = rig.WriteFile("small.mid", SmallSong());
+        auto w = Start({path});
+        const TGMidi2& song = *w->Doc->Song;
+        QVERIFY(!w->UndoMnu->isEnabled());
+        QVERIFY(!w->RedoMnu->isEnabled());
+        std::vector<std::vector<TEventTab>> states{song.Events};
+        std::vector<QString> names;
+        w->WalidatorMnu->trigger();
+        states.push_back(song.Events);
+        names.push_back(ui::Tx(2000, 906));
+        w->SelectRow(RowWith(*w, QStringLiteral("Note  On  [C3]")));
+        w->Up1Btn->click();
+        states.push_back(song.Events);
+        names.push_back(ui::Tx(2000, 996));
+        w->SelectRow(RowWith(*w, QStringLiteral("Pitch Bend")));
+        w->UsunPop->trigger();
+        states.push_back(song.Events);
+        names.push_back(QStringLiteral("Delete"));
+        w->TextToLyricMnu->trigger();
+        states.push_back(song.Events);
+        names.push_back(ui::StepName(ui::Tx(2000, 928)));
+        for (std::size_t i = 1; i < states.size(); ++i) QVERIFY(states[i] != states[i - 1]);
+
+        // Each Undo names the step it takes back and gives the song back as it was.
+        for (std::size_t i = states.size() - 1; i > 0; --i) {
+            QCOMPARE(w->UndoMnu->text(), ui::Fmt(ui::Tx(2000, 994), names[i - 1]));
+            w->UndoMnu->trigger();
+            QVERIFY(song.Events == states[i - 1]);
+            QCOMPARE(w->EventModel->rowCount(), static_cast<int>(song.Events.size()));
+        }
+        QVERIFY(!w->UndoMnu->isEnabled());
+        QVERIFY(!w->Doc->Song->IsChanged());
+        QCOMPARE(w->RedoMnu->text(), ui::Fmt(ui::Tx(2000, 995), names[0]));
+
+        // The desktop keys: Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+Z undoes.
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(song.Events == states[1]);
+        QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(song.Events == states[2]);
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(song.Events == states[1]);
+        w->RedoMnu->trigger();
+        w->RedoMnu->trigger();
+        w->RedoMnu->trigger();
+        QVERIFY(song.Events == states.back());
+        QVERIFY(!w->RedoMnu->isEnabled());
+
+        // A new change drops what could be redone.
+        w->UndoMnu->trigger();
+        w->KorektaGTMnu->trigger();
+        QVERIFY(!w->RedoMnu->isEnabled());
+        // Another song starts a history of its own.
+        rig.Answers.push_back(QMessageBox::No);
+        w->OpenRoutine(path);
+        QVERIFY(song.Events == states[0]);
+        QVERIFY(!w->UndoMnu->isEnabled());
+        QVERIFY(!w->RedoMnu->isEnabled());
+    }
+
+    void undoStopsPlaybackFirst() {
+        TUiRig rig;
+        TFakeDevices* devices = nullptr;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QTRY_VERIFY(w->Doc->Player->HasOutput());
+        const std::vector<TEventTab> original = w->Doc->Song->Events;
+        w->TextToLyricMnu->trigger();  // runs while playing too; here before it
+        w->PlayImg->click();
+        QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
+        w->UndoMnu->trigger();
+        QCOMPARE(w->Doc->Player->PlayState(), 0);
+        QVERIFY(w->Doc->Song->Events == original);
+    }
+
     void anOutputThatFailsIsNotRetriedAtEveryActivation() {
         TUiRig rig;
         struct Failing : TFakeDevices {
