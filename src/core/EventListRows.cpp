@@ -1,5 +1,5 @@
-// The rows of the event list: one walk over the song per rebuild, then each
-// cell from the event and the little the walk kept for its row.
+// The rows of the event list: a time map and one walk over the song per
+// rebuild, then each cell from the event, the map and what the walk kept.
 #include "EventListRows.h"
 
 #include <algorithm>
@@ -23,13 +23,6 @@ constexpr int kIdUnknownMeta = 964;
 std::string TextOr(int fullId, const char* english) {
     std::string t = LoadText(fullId);
     return t.empty() ? std::string(english) : t;
-}
-
-// Ticks per beat of a denominator power (2 = quarter note); 0 when unusable.
-int64_t BeatTicks(int64_t ppqn, int32_t power) {
-    if (power < 0) return 0;
-    if (power < 3) return ppqn << (2 - power);
-    return power - 2 >= 31 ? 0 : ppqn >> (power - 2);
 }
 
 // Number of data bytes of a meta or system exclusive record that it really holds.
@@ -96,37 +89,23 @@ void TEventListRows::Rebuild(const TRdzen& song, uint16_t channelMask, const Ini
     page_ = page;
     RowIndex.clear();
     rows_.clear();
-    meters_.clear();
     voiceNames_.clear();
     bankNames_.clear();
+    map_.Build(song);
     if (!song.Loaded) return;
 
     const std::vector<TEventTab>& events = song.Events;
-    int64_t P = song.Ppqn, B = 4, s = 0, bars = 0, tick = 0;
-    meters_.push_back({0, 0, 4, static_cast<int32_t>(P)});
     std::array<int32_t, 16> bank{};
     RowIndex.reserve(events.size());
     rows_.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         const TEventTab& e = events[i];
-        tick += e.Delta();
-        s += e.Delta();
         const int32_t code = e.Code();
         int32_t extra = 0;
         if (code == kMetaTimeSig) {
-            const bool onBar = P > 0 && s % P == 0 && (s / P) % B == 0;
-            extra = onBar ? 0 : 1;
-            // A signature with no beats, or whose beat comes to 0 ticks, can
-            // not divide the song: it is not accepted, though on a bar line it
-            // carries no mark.
-            const int64_t beats = e.Get(3, 0), beatTicks = e.size() >= 5 ? BeatTicks(song.Ppqn, e[4]) : 0;
-            if (onBar && e.Get(2, 0) >= 2 && beats > 0 && beatTicks > 0) {
-                bars += s / P / B;
-                B = beats;
-                P = beatTicks;
-                s = 0;
-                meters_.push_back({tick, bars, static_cast<int32_t>(B), static_cast<int32_t>(P)});
-            }
+            // Marked off the bar line; a signature on it that can not divide
+            // the song is not honoured, but carries no mark either.
+            extra = TTimeMap::OnBarLine(map_.MeterBefore(i), map_.Tick(i)) ? 0 : 1;
         } else if (code >= kControl && code <= 0xBF && e.size() >= 4) {
             // Data elements are bytes; masking keeps a damaged record from overflowing.
             int32_t& b = bank[static_cast<std::size_t>(code & 0x0F)];
@@ -138,7 +117,7 @@ void TEventListRows::Rebuild(const TRdzen& song, uint16_t channelMask, const Ini
         const bool visible = !IsShownChannel(code) || (channelMask >> (code & 0x0F) & 1u) != 0;
         if (!visible) continue;
         RowIndex.push_back(static_cast<int32_t>(i));
-        rows_.push_back({tick, static_cast<int32_t>(meters_.size() - 1), extra});
+        rows_.push_back({extra});
     }
 }
 
@@ -161,7 +140,7 @@ std::string TEventListRows::Cell(int row, int column) const {
     const TRowData& r = rows_[static_cast<std::size_t>(row)];
     switch (column) {
         case 0: return std::to_string(e.Delta());
-        case 1: return Position(r);
+        case 1: return Position(index);
         case 2: {
             const int32_t code = e.Code();
             return IsShownChannel(code) ? std::to_string((code & 0x0F) + 1) : std::string();
@@ -171,17 +150,11 @@ std::string TEventListRows::Cell(int row, int column) const {
     }
 }
 
-std::string TEventListRows::Position(const TRowData& r) const {
-    const TMeter& m = meters_[static_cast<std::size_t>(r.meter)];
-    const int64_t rel = r.tick - m.start;
-    int64_t bar = m.bars + 1, beat = 1, tick = rel;
-    if (m.beatTicks > 0) {
-        bar = m.bars + rel / m.beatTicks / m.beats + 1;
-        beat = (rel / m.beatTicks) % m.beats + 1;
-        tick = rel % m.beatTicks;
-    }
+std::string TEventListRows::Position(std::size_t index) const {
+    // Counted in the meter in force once the event has acted.
+    const TPosition p = TTimeMap::PositionIn(map_.MeterAfter(index), map_.Tick(index));
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%.3" PRId64 ":%.2" PRId64 ":%.3" PRId64, bar, beat, tick);
+    std::snprintf(buf, sizeof buf, "%.3" PRId64 ":%.2" PRId64 ":%.3" PRId64, p.bar, p.beat, p.tick);
     return buf;
 }
 

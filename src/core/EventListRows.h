@@ -1,8 +1,8 @@
 // The rows of the event list: which events show under a channel filter and the
 // five texts of each row. The grid of the editor and `sonaro-cli list` draw
-// from the same code. Positions, time-signature marks and voice names need a
-// walk from the start of the song; Rebuild does that walk once, so painting a
-// row costs the same anywhere in a big song.
+// from the same code. Positions and time-signature marks come from a time map,
+// voice names from a walk from the start of the song; Rebuild does both once,
+// so painting a row costs the same anywhere in a big song.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "CodePage.h"
 #include "RdzenClass.h"
+#include "TimeMap.h"
 
 namespace sonaro {
 
@@ -46,24 +47,14 @@ public:
     int RowOfEvent(int32_t eventIndex) const;
 
 private:
-    // A stretch of the song in one meter: from the accepted time signature at
-    // tick `start`, with `bars` whole bars before it.
-    struct TMeter {
-        int64_t start;
-        int64_t bars;
-        int32_t beats;
-        int32_t beatTicks;  // 0: no usable meter (a song of 0 ticks per quarter)
-    };
-    // What the texts of one visible row need from the walk: the absolute tick,
-    // the meter in force after the event, and per kind: the bank of a program
-    // change, 1 for a time signature off the bar line.
+    // What the texts of one visible row need from the walk besides the time
+    // map: per kind, the bank of a program change, 1 for a time signature off
+    // the bar line.
     struct TRowData {
-        int64_t tick;
-        int32_t meter;
         int32_t extra;
     };
 
-    std::string Position(const TRowData& r) const;
+    std::string Position(std::size_t index) const;
     std::string EventText(const TEventTab& e) const;
     std::string DataText(const TEventTab& e, const TRowData& r) const;
     std::string VoiceName(int32_t bank, int32_t program) const;
@@ -73,7 +64,7 @@ private:
     const IniFile* instrument_ = nullptr;
     TCodePage page_ = TCodePage::Windows1250;
     std::vector<TRowData> rows_;
-    std::vector<TMeter> meters_;
+    TTimeMap map_;  // of the song at the last rebuild
     // Names read from the instrument file during this rebuild; painting asks
     // for the same few voices again and again.
     mutable std::unordered_map<uint64_t, std::string> voiceNames_;  // bank << 32 | program

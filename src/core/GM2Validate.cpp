@@ -15,7 +15,9 @@
 #include <utility>
 
 #include "GM2Class.h"
+#include "Saturate.h"
 #include "StringTable.h"
+#include "TimeMap.h"
 
 namespace sonaro {
 
@@ -26,10 +28,6 @@ constexpr int kMsgDictionaryNotHex = 74;
 
 constexpr uint8_t kNeverRemove = 0xF0;
 constexpr uint8_t kAlwaysRemove = 0xF1;
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 bool IsController(const TEventTab& e) {
     return e.size() >= 4 && e[1] >= 0xB0 && e[1] <= 0xBF;
@@ -67,18 +65,12 @@ int64_t RoundDiv(int64_t p, int64_t q) {
     return d;
 }
 
-// Ticks per beat for a denominator power (2 = quarter note); 0 when unusable.
-int64_t BeatTicks(int64_t ppqn, int32_t power) {
-    if (power < 0) return 0;
-    if (power <= 2) return ppqn << (2 - power);
-    return power - 2 >= 31 ? 0 : ppqn >> (power - 2);
-}
-
 // A time signature that can divide the song into bars: it has a numerator and
 // a denominator, at least one beat per bar and a beat of at least one tick.
 // Any other one is left alone by every action.
 bool UsableMeter(const TEventTab& e, int64_t ppqn) {
-    return e.size() >= 5 && e[2] >= 2 && e[3] > 0 && BeatTicks(ppqn, e[4]) > 0;
+    int64_t beats = 0, beatTicks = 0;
+    return TimeSignatureMeter(e, ppqn, beats, beatTicks);
 }
 
 // A tempo record with a tempo above 0.
@@ -86,22 +78,6 @@ int64_t TempoOf(const TEventTab& e) {
     if (e.size() < 6 || e[2] < 3) return 0;
     return (int64_t{e[3] & 0xFF} << 16) | ((e[4] & 0xFF) << 8) | (e[5] & 0xFF);
 }
-
-// The bar grid of MeterAt, kept up while a walk goes down the list: Pass every
-// record's delta, then At for a time signature gives its MeterAt value.
-struct MeterWalk {
-    int64_t ppqn, beat, beatsPerBar = 4, t = 0;
-    explicit MeterWalk(int64_t p) : ppqn(p), beat(p) {}
-    void Pass(int32_t delta) { t += delta; }
-    int At(const TEventTab& e) {
-        if (!UsableMeter(e, ppqn)) return -1;
-        if (t % beat != 0 || (t / beat) % beatsPerBar != 0) return -1;
-        beatsPerBar = e[3];
-        beat = BeatTicks(ppqn, e[4]);
-        t = 0;
-        return e[3] * 256 + e[4];
-    }
-};
 
 // The list one walk of deletions and insertions in front of the current
 // record gives, built into a new vector. Per record: Begin, then any number of
@@ -160,13 +136,11 @@ void TGMidi2::StopOnDictionary(const std::string& section, const std::string& ke
 
 int TGMidi2::MeterAt(int index) const {
     if (!Loaded || !ValidIndex(index)) return -1;
-    MeterWalk meter(Ppqn);
-    int result = -1;
-    for (std::size_t j = 0; j <= static_cast<std::size_t>(index); ++j) {
-        meter.Pass(Events[j].Delta());
-        if (Events[j].Code() == kMetaTimeSig) result = meter.At(Events[j]);
-    }
-    return result;
+    const TTimeMap map(Events, Ppqn);
+    const int64_t sig = map.LastSignature(static_cast<std::size_t>(index));
+    if (sig < 0 || !map.Honoured(static_cast<std::size_t>(sig))) return -1;
+    const TEventTab& e = Events[static_cast<std::size_t>(sig)];
+    return e[3] * 256 + e[4];
 }
 
 bool TGMidi2::HasSectionMarkers() const {
@@ -229,13 +203,13 @@ void TGMidi2::RemoveUnnecessaryControllers() {
     const TRemovalFilters& f = RemovalFilters;
     const std::array<bool, 8> metaFlags = {f.mSeqNo, f.mText,  f.mCopyr, f.mSeqNa,
                                            f.mInstr, f.mLyric, f.mMarke, f.mCuePo};
-    MeterWalk meter(Ppqn);
+    // The signatures that set a meter, judged on the list before it changes.
+    const TTimeMap map(Events, Ppqn);
     Rewriter rw(Events);
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
         rw.Begin(e);
-        meter.Pass(e[0]);
         const int32_t code = e.Code();
         bool drop = false;
         if (code >= 0xA0 && code <= 0xEF) {
@@ -280,7 +254,7 @@ void TGMidi2::RemoveUnnecessaryControllers() {
                 drop = false;
             } else if (type == 0x58) {
                 // Off the bar grid; a signature that can not set a meter stays.
-                drop = UsableMeter(e, Ppqn) && meter.At(e) == -1;
+                drop = UsableMeter(e, Ppqn) && !map.Honoured(i);
             } else if (type == 0x7F) {
                 const bool chord = e.size() >= 6 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 && e[5] == 0x08;
                 drop = f.mSpeci && !chord;
@@ -500,13 +474,13 @@ int TGMidi2::RemoveDuplicateControllers() {
     int64_t bpm = -1;
     int32_t numerator = -1, power = -1;
     int64_t count = 0;
-    MeterWalk meter(Ppqn);
+    // The signatures that set a meter, judged on the list before it changes.
+    const TTimeMap map(Events, Ppqn);
     Rewriter rw(Events);
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
         rw.Begin(e);
-        meter.Pass(e[0]);
         const int32_t code = e.Code();
         const std::size_t c = static_cast<std::size_t>(code & 0x0F);
         bool drop = false;
@@ -518,7 +492,7 @@ int TGMidi2::RemoveDuplicateControllers() {
                 bpm = b;
             }
         } else if (code == kMetaTimeSig) {
-            if (meter.At(e) != -1) {
+            if (map.Honoured(i)) {
                 if (e[3] == numerator && e[4] == power) {
                     drop = true;
                 } else {
@@ -737,9 +711,7 @@ void TGMidi2::ArrangeCollected(TVDM& vdm, TRPNy& rpn, TSysEx& sysex) {
                 // The signatures before it are gone: it is judged against the
                 // starting meter.
                 drop = true;
-                MeterWalk meter(ppqn);
-                meter.t = tick;
-                if (meter.At(e) != -1) {
+                if (TTimeMap::OnBarLine(TTimeMap::StartMeter(ppqn), tick)) {
                     vdm.timeSignature[1] = e[3];
                     vdm.timeSignature[2] = e[4];
                 }
@@ -756,7 +728,7 @@ void TGMidi2::ArrangeCollected(TVDM& vdm, TRPNy& rpn, TSysEx& sysex) {
     CollectNoteStats(-1, 0, 127);
     int64_t channels = 0;
     for (const TChannelStat& s : ChannelStats) channels += s[1] > 0;
-    const int64_t bar = int64_t{vdm.timeSignature[1]} * BeatTicks(ppqn, vdm.timeSignature[2]);
+    const int64_t bar = int64_t{vdm.timeSignature[1]} * BeatTicksOf(ppqn, vdm.timeSignature[2]);
     const int64_t length =
         5 * static_cast<int64_t>(sysex.size()) + channels * reservedTicksPerChannel() + ppqn + ppqn / 2;
     int64_t first = Events[0][0];

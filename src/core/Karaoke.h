@@ -5,9 +5,10 @@
 // them for display.
 //
 // The roll repaints every frame during playback, so nothing here walks the
-// song from its start on a paint: TKaraokeIndex keeps the absolute tick of
-// every event, the honoured time signatures and the lyric table, built once
-// per page refresh (and after every edit) and searched by bisection.
+// song from its start on a paint: TKaraokeIndex keeps a time map (the
+// absolute tick of every event, the honoured time signatures) and the lyric
+// table, built once per page refresh (and after every edit) and searched by
+// bisection.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "MidiClass.h"
+#include "TimeMap.h"
 
 namespace sonaro {
 
@@ -68,14 +70,7 @@ std::vector<TLyricPiece> LayoutLyricBox(const TLyricTable& table, int k);
 
 // ------------------------------------------------------------------- the roll
 
-// One beat of the grid: bars and beats count from 1.
-struct TBeatMark {
-    int64_t tick = 0;
-    int64_t bar = 1;
-    int beat = 1;
-    bool firstOfBar = true;
-    friend bool operator==(const TBeatMark&, const TBeatMark&) = default;
-};
+// The beats of the grid: TBeatMark (TimeMap.h).
 
 enum class TRollKind : int { Note, Lyric, Chord };
 
@@ -104,7 +99,7 @@ struct TRollHit {
 
 class TKaraokeIndex {
 public:
-    // Walks the song once: ticks, meters, lyric table, length.
+    // Walks the song once: time map (ticks, meters), lyric table, length.
     void Rebuild(const TRdzen& song);
     // False when the song changed since this index was built (another
     // revision, or a list of another length): every query then answers as for
@@ -115,7 +110,8 @@ public:
     uint64_t Revision() const { return revision_; }
     int64_t SongLength() const { return length_; }  // the scroll bar's maximum
     const TLyricTable& Lyrics() const { return lyrics_; }
-    const std::vector<int64_t>& Ticks() const { return ticks_; }
+    const std::vector<int64_t>& Ticks() const { return map_.Ticks(); }
+    const TTimeMap& TimeMap() const { return map_; }
 
     int CurrentLyricAt(int64_t leftTick) const { return sonaro::CurrentLyricAt(lyrics_, leftTick); }
     std::vector<TLyricPiece> LyricBox(int k) const { return LayoutLyricBox(lyrics_, k); }
@@ -137,15 +133,7 @@ private:
     template <class Pred>
     TRollHit Hit(const TRdzen& song, int64_t t, int64_t distance, Pred pred) const;
 
-    // An honoured time signature (the meter in force from `tick` on).
-    struct Meter {
-        int64_t tick;
-        int64_t barsBefore;
-        int64_t beats;
-        int64_t beatTicks;
-    };
-    std::vector<int64_t> ticks_;
-    std::vector<Meter> meters_;
+    TTimeMap map_;
     TLyricTable lyrics_;
     int64_t length_ = 0;
     bool loaded_ = false;

@@ -10,23 +10,18 @@
 #include <limits>
 
 #include "Karaoke.h"
+#include "Saturate.h"
+#include "TimeMap.h"
 
 namespace sonaro {
 
 namespace {
 
-int32_t ClampInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-int32_t ClampTick(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
-
 bool Blank(unsigned char c) { return c <= ' '; }
 
 TEventTab MetaRecord(int64_t tick, int32_t code, const std::vector<int32_t>& data) {
     TEventTab e(data.size() + 2);
-    e[0] = ClampTick(tick);
+    e[0] = ClampTick32(tick);
     e[1] = code;
     for (std::size_t k = 0; k < data.size(); ++k) e[2 + k] = data[k];
     return e;
@@ -53,7 +48,7 @@ void MergeAtTicks(TMidi& song, const std::vector<TEventTab>& records) {
 // One record at its tick, in front of what the song has there; its index.
 int InsertAtTick(TMidi& song, int64_t tick, int32_t code, const std::vector<int32_t>& data) {
     if (!song.Loaded || song.Events.empty()) return -1;
-    tick = ClampTick(tick);
+    tick = ClampTick32(tick);
     std::size_t p = 0;
     int64_t t = 0;
     const std::size_t last = song.Events.size() - 1;
@@ -185,43 +180,26 @@ std::size_t NextTapCursor(const std::string& text, std::size_t cursor) {
     return text.size();
 }
 
-namespace {
-
-// a + b and a * b held at the largest value instead of overflowing.
-int64_t SatAdd(int64_t a, int64_t b) {
-    int64_t r;
-    return __builtin_add_overflow(a, b, &r) ? INT64_MAX : r;
-}
-int64_t SatMul(int64_t a, int64_t b) {
-    int64_t r;
-    return __builtin_mul_overflow(a, b, &r) ? INT64_MAX : r;
-}
-
-}  // namespace
-
 std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>& tapMs, int64_t startMs,
                                  int startBar) {
     std::vector<int64_t> out;
     if (!song.Loaded || song.Ppqn == 0 || tapMs.empty()) return out;
     const int64_t ppqn = song.Ppqn;
-    const int64_t a = std::max<int64_t>(0, song.BarBeatToTick(startBar, 1));
+    const TTimeMap map(song);
+    const int64_t a = song.Events.empty() ? 0 : std::max<int64_t>(0, Clamp32(map.TickOf(startBar, 1)));
     // Tempo segments from a on. Time is counted in microseconds x Ppqn, so a
-    // tick lasts exactly its tempo and no rounding builds up. A tempo of 0
-    // would stop the clock; such a record is not a tempo.
+    // tick lasts exactly its tempo and no rounding builds up.
     struct Segment {
         int64_t tick, tempo, time;  // time at `tick` since a
     };
     std::vector<Segment> segs{{a, 500000, 0}};
     int64_t lastTarget = 0;
     for (int64_t tap : tapMs) lastTarget = std::max(lastTarget, SatMul(SatMul(tap - startMs, ppqn), 1000));
-    int64_t tick = 0;
-    for (const TEventTab& e : song.Events) {
+    const std::vector<TTimeMap::TTempo>& tempos = map.Tempos();
+    for (std::size_t k = 1; k < tempos.size(); ++k) {
         // Tempo changes after the last tap do not matter.
         if (segs.back().time >= lastTarget && segs.back().tick > a) break;
-        tick += e.Delta();
-        if (e.Code() != kMetaTempo || e.size() < 6 || e[2] < 3) continue;
-        const int64_t tempo = (int64_t{e[3]} << 16) | (int64_t{e[4]} << 8) | e[5];
-        if (tempo <= 0) continue;
+        const int64_t tick = tempos[k].tick, tempo = tempos[k].tempo;
         Segment& back = segs.back();
         if (tick <= a) {
             back.tempo = tempo;
@@ -286,7 +264,7 @@ TKaraokeResult CollectForCopy(const TRdzen& song, TKaraokeKind kind, int64_t fro
     clip.clear();
     ForEachInRange(song, kind, from, thru, [&](std::size_t i, int64_t tick) {
         clip.push_back(song.Events[i]);
-        clip.back()[0] = ClampTick(tick - from);
+        clip.back()[0] = ClampTick32(tick - from);
     });
     return clip.empty() ? TKaraokeResult::NoDataToCopy : TKaraokeResult::Done;
 }
@@ -296,7 +274,7 @@ void PasteClip(TMidi& song, const std::vector<TEventTab>& clip, int64_t target) 
     std::vector<TEventTab> records(clip);
     for (TEventTab& e : records) {
         if (e.size() < 2) e.resize(2);
-        e[0] = ClampTick(SatAdd(target, e[0]));
+        e[0] = ClampTick32(SatAdd(target, e[0]));
     }
     MergeAtTicks(song, records);
 }
@@ -320,19 +298,19 @@ TKaraokeResult ShiftEvents(TMidi& song, const std::vector<int32_t>& indices, int
     // Later: from the last one; earlier: from the first one. Either way a move
     // leaves the indices of the events still to move as they were.
     if (shift > 0) {
-        for (auto it = idx.rbegin(); it != idx.rend(); ++it) song.MoveEvent(*it, ClampInt(shift));
+        for (auto it = idx.rbegin(); it != idx.rend(); ++it) song.MoveEvent(*it, Clamp32(shift));
     } else {
         // An event that would pass tick 0 goes exactly to tick 0 and, like any
         // move earlier, behind what is there already: the events keep their
         // order instead of piling up in front in reverse.
         const std::vector<int64_t> ticks = AbsoluteTicks(song.Events);
-        for (int32_t i : idx) song.MoveEvent(i, ClampInt(std::max(shift, -ticks[static_cast<std::size_t>(i)])));
+        for (int32_t i : idx) song.MoveEvent(i, Clamp32(std::max(shift, -ticks[static_cast<std::size_t>(i)])));
     }
     return TKaraokeResult::Done;
 }
 
 void DeleteInRange(TMidi& song, TKaraokeKind kind, int64_t from, int64_t thru) {
-    const int start = ClampInt(from), end = ClampInt(thru);
+    const int start = Clamp32(from), end = Clamp32(thru);
     if (kind == TKaraokeKind::Lyrics)
         song.DeleteMetaInRange(start, end, kMetaLyric - kMetaBase);
     else
@@ -347,7 +325,7 @@ int InsertLineBreakAt(TMidi& song, int64_t tick) { return InsertAtTick(song, tic
 
 int MoveHeldEvent(TMidi& song, int index, int64_t shift) {
     if (!song.Loaded || !song.ValidIndex(index)) return index;
-    return song.MoveEvent(index, ClampInt(shift));
+    return song.MoveEvent(index, Clamp32(shift));
 }
 
 }  // namespace sonaro

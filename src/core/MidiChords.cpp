@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "MidiClass.h"
+#include "Saturate.h"
+#include "TimeMap.h"
 
 namespace sonaro {
 
@@ -30,29 +32,11 @@ void TMidi::BuildChordMasks() {
 
 namespace {
 
-// Ticks per beat for a denominator power (2 = quarter note); 0 when unusable.
-int64_t BeatTicks(int64_t ppqn, int32_t power) {
-    if (power == 2) return ppqn;
-    if (power < 2) return power < 0 ? 0 : ppqn << (2 - power);
-    return power - 2 >= 31 ? 0 : ppqn >> (power - 2);
-}
-
-// The meter of a time signature record; a signature without beats, or whose
-// beat comes to 0 ticks, can not divide the song and is skipped.
-bool MeterOf(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_t& beatTicks) {
-    if (e.Code() != kMetaTimeSig || e.size() < 5 || e[2] < 2) return false;
-    beats = e[3];
-    beatTicks = BeatTicks(ppqn, e[4]);
-    return beats > 0 && beatTicks > 0;
-}
-
 // For every record: true when it is a note on below key 96 whose note off (the
 // first later note off of its channel and key) comes 3 or more ticks later.
-std::vector<uint8_t> HeldNotes(const std::vector<TEventTab>& ev) {
+std::vector<uint8_t> HeldNotes(const std::vector<TEventTab>& ev, const TTimeMap& map) {
     const std::size_t n = ev.size();
-    std::vector<int64_t> tick(n);
-    int64_t t = 0;
-    for (std::size_t i = 0; i < n; ++i) tick[i] = t += ev[i][0];
+    const std::vector<int64_t>& tick = map.Ticks();
     std::vector<uint8_t> held(n, 0);
     constexpr int64_t kNone = -1;
     std::array<std::array<int64_t, 96>, 16> nextOff;
@@ -69,57 +53,28 @@ std::vector<uint8_t> HeldNotes(const std::vector<TEventTab>& ev) {
     return held;
 }
 
-// The beat walk of the chord base. It steps over the song one tick at a time in
-// principle; ticks with no record only open entries at beat starts, so runs of
-// them are passed beat by beat. A time signature on a bar start of the meter in
-// force (counted from the last one honoured) changes the meter; the walk then
-// restarts its count one tick after it. `onNote(k, record)` is called for every
-// held note met while entry k is open. Returns the number of entries.
+// The beats of the chord base: one entry per beat of the chord grid (see
+// TBeatGrid::ChordBase) up to the last record before the End of Track.
+// `onNote(k, record)` is called for every held note, k being the entry of the
+// beat it starts in. Returns the number of entries.
 template <class OnNote>
-std::size_t WalkBeats(const std::vector<TEventTab>& ev, int64_t ppqn, const std::vector<uint8_t>& held,
-                      std::vector<int32_t>& ticks, OnNote&& onNote) {
+std::size_t WalkBeats(const TTimeMap& map, const std::vector<uint8_t>& held, std::vector<int32_t>& ticks,
+                      OnNote&& onNote) {
     ticks.clear();
-    if (ev.empty() || ppqn <= 0) return 0;
-    const std::size_t last = ev.size() - 1;
-    int64_t base = 0, j = 0, B = 4, P = ppqn, c = ev[0][0];
-    std::size_t i = 0, k = 0;
-    auto open = [&](int64_t w) {
-        if (ticks.size() <= k) ticks.resize(k + 1, 0);
-        ticks[k] = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
-    };
-    while (i < last) {
-        if (c > j) {
-            // Ticks base + j .. base + c - 1 hold no record.
-            const int64_t w0 = base + j, w1 = base + c;
-            if (w0 % P == 0) open(w0);
-            for (int64_t m = (w0 / P + 1) * P; m <= w1; m += P) {
-                ++k;
-                if (m < w1) open(m);
-            }
-            j = c;
-        }
-        if ((base + j) % P == 0) open(base + j);
-        ++j;
-        while (c < j && i < last) {
-            const TEventTab& e = ev[i];
-            int64_t nb = 0, np = 0;
-            if (held[i]) {
-                if (ticks.size() <= k) ticks.resize(k + 1, 0);
-                onNote(k, i);
-            } else if (c % P == 0 && (c / P) % B == 0 && MeterOf(e, ppqn, nb, np)) {
-                base += j;
-                j = 0;
-                c = 0;
-                B = nb;
-                P = np;
-            }
-            ++i;
-            c += ev[i][0];
-        }
-        if ((base + j) % P == 0 || i == last) ++k;
+    if (map.Size() < 2 || map.Ppqn() <= 0) return 0;
+    const std::size_t last = map.Size() - 1;
+    const std::vector<int64_t> beats =
+        map.BeatStarts(0, map.GridTick(last - 1, TBeatGrid::ChordBase), TBeatGrid::ChordBase);
+    ticks.resize(beats.size());
+    for (std::size_t k = 0; k < beats.size(); ++k) ticks[k] = ClampTick32(beats[k]);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < last; ++i) {
+        if (!held[i]) continue;
+        const int64_t at = map.GridTick(i, TBeatGrid::ChordBase);
+        while (k + 1 < beats.size() && beats[k + 1] <= at) ++k;
+        onNote(k, i);
     }
-    ticks.resize(k);
-    return k;
+    return beats.size();
 }
 
 // Pitch classes per channel of the beats that hold notes, in beat order. Beats
@@ -133,8 +88,9 @@ struct ChannelBeats {
 
 ChannelBeats WalkChannels(const std::vector<TEventTab>& ev, int64_t ppqn) {
     ChannelBeats r;
-    const std::vector<uint8_t> held = HeldNotes(ev);
-    WalkBeats(ev, ppqn, held, r.ticks, [&](std::size_t entry, std::size_t rec) {
+    const TTimeMap map(ev, ppqn);
+    const std::vector<uint8_t> held = HeldNotes(ev, map);
+    WalkBeats(map, held, r.ticks, [&](std::size_t entry, std::size_t rec) {
         if (r.entry.empty() || r.entry.back() != entry) {
             r.entry.push_back(entry);
             r.masks.push_back({});
@@ -197,10 +153,11 @@ void TMidi::ChordNameAt(int start, int end, int channel, std::string& name) cons
 const TAkorBaza& TMidi::BuildChordBase(uint16_t channelMask) {
     ChordBase.clear();
     if (!Loaded || Events.empty()) return ChordBase;
-    const std::vector<uint8_t> held = HeldNotes(Events);
+    const TTimeMap map(Events, Ppqn);
+    const std::vector<uint8_t> held = HeldNotes(Events, map);
     std::vector<int32_t> ticks;
     std::vector<uint16_t> masks;
-    const std::size_t k = WalkBeats(Events, Ppqn, held, ticks, [&](std::size_t entry, std::size_t rec) {
+    const std::size_t k = WalkBeats(map, held, ticks, [&](std::size_t entry, std::size_t rec) {
         const TEventTab& e = Events[rec];
         if (!(channelMask & (1u << (e[1] & 0x0F)))) return;
         if (masks.size() <= entry) masks.resize(entry + 1, 0);
@@ -226,7 +183,7 @@ int TMidi::AddChordChannel(uint16_t channelMask, int target) {
         any = true;
         current = entry.mask;
         ++count;
-        const int32_t off = static_cast<int32_t>(std::min<int64_t>(int64_t{entry.tick} + length, INT32_MAX));
+        const int32_t off = ClampTick32(int64_t{entry.tick} + length);
         for (int k = 0; k < 12; ++k)
             if (entry.mask & (1u << k)) {
                 notes.push_back({entry.tick, kNoteOn + target, 60 + k, 120});
@@ -301,7 +258,7 @@ int TMidi::ChooseChordChannels(uint16_t& mask) {
     for (std::size_t e = 0; e < ChordBase.size(); ++e) ChordBase[e].tick = beats.ticks[e];
     for (std::size_t n = 0; n < beats.entry.size(); ++n)
         if (beats.entry[n] < ChordBase.size()) ChordBase[beats.entry[n]].mask = MaskOf(beats.masks[n], built);
-    return static_cast<int>(std::min<int64_t>(bestCount, INT_MAX));
+    return Clamp32(bestCount);
 }
 
 }  // namespace sonaro

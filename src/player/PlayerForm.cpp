@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "MessageFormat.h"
+#include "Saturate.h"
 #include "StringTable.h"
+#include "TimeMap.h"
 
 namespace sonaro {
 
@@ -13,7 +15,6 @@ constexpr int kHold1 = 64;
 constexpr int kSostenuto = 66;
 constexpr int kAllSoundOff = 120;
 constexpr int kAllNotesOff = 123;
-constexpr int64_t kDefaultTempo = 500000;
 
 // Ticks per beat of a denominator power, as the meter walks count them.
 int64_t BeatTicks(int64_t ppqn, int64_t power) {
@@ -34,11 +35,6 @@ bool MeterOf(const TEventTab& e, int64_t ppqn, int32_t& beats, int32_t& power) {
     beats = LoadRelaxed(e, 3);
     power = LoadRelaxed(e, 4);
     return beats > 0 && BeatTicks(ppqn, power) > 0;
-}
-
-bool UsableMeter(const TEventTab& e, int64_t ppqn) {
-    int32_t beats = 0, power = 0;
-    return MeterOf(e, ppqn, beats, power);
 }
 
 // Microseconds per quarter of a tempo record; 0 when it carries none. A tempo
@@ -289,38 +285,28 @@ void TPlayerHiden::StopAndWait() {
 // pending start index last.
 void TPlayerHiden::Locate(int64_t bar) {
     const std::vector<TEventTab>& ev = song_.Events;
-    const int64_t ppqn = song_.Ppqn;
-    int64_t tempo = kDefaultTempo, B = 4, d = 2, P = ppqn, s = 0, barsBefore = 0, lyrics = 0;
-    int64_t beatInBar = 0, offset = 0, barIndex = 0;
+    // The song's clock never runs back: a negative delta counts as 0 here.
+    const TTimeMap map(ev, song_.Ppqn, TDeltaRule::NoNegative);
     const std::size_t last = ev.size() - 1;
-    std::size_t i = 0;
-    for (; i < last; ++i) {
-        const TEventTab& e = ev[i];
-        s += std::max<int32_t>(e.Delta(), 0);
-        beatInBar = (s / P) % B;
-        offset = s % P;
-        barIndex = barsBefore + s / P / B;
-        if (barIndex >= bar - 1) break;
-        const int32_t code = e.Code();
-        if (code == kMetaLyric) {
-            ++lyrics;
-        } else if (code == kMetaTempo) {
-            if (int64_t t = TempoOf(e)) tempo = t;
-        } else if (code == kMetaTimeSig && beatInBar == 0 && offset == 0 && UsableMeter(e, ppqn)) {
-            B = e[3];
-            d = e[4];
-            s = 0;
-            barsBefore = barIndex;
-            P = BeatTicks(ppqn, d);
-        }
+    // The first record (the End of Track not counted) in the bar or after it;
+    // what the records before it set is in force there.
+    const std::size_t i = map.FirstAtOrAfter(map.TickOf(bar, 1), last);
+    const TTimeMap::TMeter& meter = map.MeterBefore(i);
+    const auto lyrics = std::count_if(ev.begin(), ev.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [](const TEventTab& e) { return e.Code() == kMetaLyric; });
+    // Where that record lies; past the last bar, where the last record lies.
+    TPosition at{1, 1, 0};
+    if (last > 0) {
+        const std::size_t j = i < last ? i : last - 1;
+        at = TTimeMap::PositionIn(map.MeterBefore(j), map.Tick(j));
     }
-    startTempo_ = tempo;
-    startNumerator_ = static_cast<int>(B);
-    startPower_ = static_cast<int>(d);
-    const int64_t shownBar = std::clamp<int64_t>(barIndex + 1, 0, 0xFFFF);
-    startPosition_ = static_cast<int32_t>(static_cast<uint32_t>(shownBar << 16 | (beatInBar + 1)));
-    startOffset_ = offset;
-    startLyrics_ = static_cast<int32_t>(std::min<int64_t>(lyrics, INT32_MAX));
+    startTempo_ = map.TempoBefore(i);
+    startNumerator_ = static_cast<int>(meter.beats);
+    startPower_ = meter.power;
+    const int64_t shownBar = std::clamp<int64_t>(at.bar, 0, 0xFFFF);
+    startPosition_ = static_cast<int32_t>(static_cast<uint32_t>(shownBar << 16 | at.beat));
+    startOffset_ = at.tick;
+    startLyrics_ = Clamp32(lyrics);
     pendingStart_.store(static_cast<int>(i), std::memory_order_release);
 }
 
