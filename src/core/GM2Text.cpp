@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "EventRewriter.h"
 #include "GM2Class.h"
 
 namespace sonaro {
@@ -88,10 +89,6 @@ std::size_t MetaLength(const TEventTab& e) {
     return std::min<std::size_t>(static_cast<std::size_t>(e[2]), e.size() - 3);
 }
 
-int32_t AddDelta(int64_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 uint8_t TGMidi2::PlainLetter(uint8_t byte) {
@@ -140,13 +137,9 @@ void TGMidi2::FormatLyrics(int mode) {
     const std::size_t n = Events.size();
     if (n > 0) {
         // One compacting pass: kept records slide down over the deleted
-        // lyrics, and a deleted record's delta goes to the next one kept, as
-        // deleting them one by one would leave it (an End of Track behind a
-        // deleted record ends the song at the tick of the record before).
-        std::size_t w = 0;
-        std::size_t previous = SIZE_MAX;  // the last kept lyric, at its new place
-        int32_t carry = 0;
-        bool afterDeleted = false;
+        // lyrics, as deleting them one by one would leave them.
+        TEventRewriter rw(Events);
+        TEventTab* previous = nullptr;  // the last kept lyric, at its new place
         for (std::size_t i = 0; i < n; ++i) {
             TEventTab& e = Events[i];
             if (i + 1 < n && e.Code() == kMetaLyric) {
@@ -157,14 +150,13 @@ void TGMidi2::FormatLyrics(int mode) {
                     if (d[k] == 0x0A || d[k] == '/') d[k] = kCarriageReturn;
                     if (lead == k && d[k] == kCarriageReturn) ++lead;
                 }
-                if (lead > 0 && previous != SIZE_MAX) {
-                    TEventTab& p = Events[previous];
+                if (lead > 0 && previous) {
+                    TEventTab& p = *previous;
                     p[2] += static_cast<int32_t>(lead);
                     p.resize(p.size() + lead, kCarriageReturn);
                 }
                 if (lead == len) {
-                    carry = AddDelta(carry, e[0]);
-                    afterDeleted = true;
+                    rw.Drop(i);
                     continue;
                 }
                 if (lead > 0) std::memmove(d, d + lead, (len - lead) * sizeof(int32_t));
@@ -173,17 +165,15 @@ void TGMidi2::FormatLyrics(int mode) {
                 if (caseTable)
                     for (std::size_t k = 0; k < len - lead; ++k)
                         if (d[k] >= 65 && d[k] <= 255) d[k] = (*caseTable)[static_cast<std::size_t>(d[k])];
-                previous = w;
+                previous = &rw.Keep(i);
+                continue;
             }
-            if (afterDeleted) {
-                e[0] = e.Code() == kEndOfTrack ? 0 : AddDelta(e[0], carry);
-                carry = 0;
-                afterDeleted = false;
-            }
-            if (w != i) Events[w] = std::move(e);
-            ++w;
+            if (e.Code() == kEndOfTrack)
+                rw.KeepEnd(i);
+            else
+                rw.Keep(i);
         }
-        Events.resize(w);
+        rw.Finish();
     }
     AddLog(Message(kMsgLyricsFormatted));
 }

@@ -6,7 +6,7 @@
 // deleting and inserting one record at a time gives (a deleted record hands its
 // delta on to the next one, or leaves the End of Track at delta 0 when it stood
 // right in front of it; an inserted record takes the delta of the record it is
-// put in front of), but it is built in one pass into a new list instead of
+// put in front of), but it is built in one pass (TEventRewriter) instead of
 // shifting the list per record.
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "EventRewriter.h"
 #include "GM2Class.h"
 #include "Saturate.h"
 #include "StringTable.h"
@@ -79,50 +80,6 @@ int64_t TempoOf(const TEventTab& e) {
     return (int64_t{e[3] & 0xFF} << 16) | ((e[4] & 0xFF) << 8) | (e[5] & 0xFF);
 }
 
-// The list one walk of deletions and insertions in front of the current
-// record gives, built into a new vector. Per record: Begin, then any number of
-// Front, then Keep or Drop.
-class Rewriter {
-public:
-    explicit Rewriter(std::vector<TEventTab>& events) : events_(events) {
-        out_.reserve(events.size() + events.size() / 16 + 64);
-    }
-    void Begin(const TEventTab& e) {
-        delta_ = carry_ + e[0];
-        carry_ = 0;
-    }
-    void Front(TEventTab r) {
-        r[0] = Clamp32(delta_);
-        delta_ = 0;
-        out_.push_back(std::move(r));
-    }
-    void Keep(TEventTab& e) {
-        e[0] = Clamp32(delta_);
-        delta_ = 0;
-        out_.push_back(std::move(e));
-        lastDropped_ = false;
-    }
-    void Drop() {
-        carry_ = delta_;
-        delta_ = 0;
-        lastDropped_ = true;
-    }
-    std::size_t Size() const { return out_.size(); }
-    // Puts the End of Track behind the new list and makes it the song's.
-    void Finish() {
-        TEventTab& end = events_.back();
-        end[0] = lastDropped_ ? 0 : Clamp32(end[0] + carry_);
-        out_.push_back(std::move(end));
-        events_.swap(out_);
-    }
-
-private:
-    std::vector<TEventTab>& events_;
-    std::vector<TEventTab> out_;
-    int64_t carry_ = 0, delta_ = 0;
-    bool lastDropped_ = false;
-};
-
 }  // namespace
 
 bool TGMidi2::ValidationUsable() const {
@@ -170,20 +127,19 @@ int TGMidi2::RemoveUnnecessaryNotes() {
         return owedOdd[int64_t{e[1]} * (int64_t{1} << 32) + e[2]];
     };
     int64_t removed = 0;
-    Rewriter rw(Events);
+    TEventRewriter rw(Events);
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
-        rw.Begin(e);
         if (IsNoteRecord(e) && e[3] >= 1 && e[3] < threshold[ChannelOf(e)]) {
             ++debt(e);
             ++removed;
-            rw.Drop();
+            rw.Drop(i);
         } else if (IsNoteRecord(e) && e[3] == 0 && debt(e) > 0) {
             --debt(e);
-            rw.Drop();
+            rw.Drop(i);
         } else {
-            rw.Keep(e);
+            rw.Keep(i);
         }
     }
     rw.Finish();
@@ -205,11 +161,10 @@ void TGMidi2::RemoveUnnecessaryControllers() {
                                            f.mInstr, f.mLyric, f.mMarke, f.mCuePo};
     // The signatures that set a meter, judged on the list before it changes.
     const TTimeMap map(Events, Ppqn);
-    Rewriter rw(Events);
+    TEventRewriter rw(Events);
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
-        rw.Begin(e);
         const int32_t code = e.Code();
         bool drop = false;
         if (code >= 0xA0 && code <= 0xEF) {
@@ -263,9 +218,9 @@ void TGMidi2::RemoveUnnecessaryControllers() {
             }
         }
         if (drop)
-            rw.Drop();
+            rw.Drop(i);
         else
-            rw.Keep(e);
+            rw.Keep(i);
     }
     rw.Finish();
     AddLog(Message(kMsgRedundantControllers));
@@ -325,12 +280,11 @@ void TGMidi2::NrpnToCc() {
         }
     }
     Selection sel;
-    Rewriter rw(Events);
+    TEventRewriter rw(Events);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
-        rw.Begin(e);
         if (!IsController(e)) {
-            rw.Keep(e);
+            rw.Keep(i);
             continue;
         }
         const std::size_t c = ChannelOf(e);
@@ -342,7 +296,7 @@ void TGMidi2::NrpnToCc() {
             case 98:
             case 101:
             case 100:
-                rw.Drop();
+                rw.Drop(i);
                 break;
             case 6:
                 if (selected(nr)) {
@@ -350,36 +304,36 @@ void TGMidi2::NrpnToCc() {
                     if (m <= 0x7F) {
                         e[2] = m;
                     } else {
-                        rw.Front(Record(code, {99, nr >> 8}));
-                        rw.Front(Record(code, {98, nr & 0xFF}));
+                        rw.Front(i, Record(code, {99, nr >> 8}));
+                        rw.Front(i, Record(code, {98, nr & 0xFF}));
                     }
-                    rw.Keep(e);
+                    rw.Keep(i);
                 } else if (supported(r)) {
-                    rw.Front(Record(code, {101, r >> 8}));
-                    rw.Front(Record(code, {100, r & 0xFF}));
-                    rw.Keep(e);
+                    rw.Front(i, Record(code, {101, r >> 8}));
+                    rw.Front(i, Record(code, {100, r & 0xFF}));
+                    rw.Keep(i);
                 } else {
-                    rw.Drop();
+                    rw.Drop(i);
                 }
                 break;
             case 38:
                 if ((selected(nr) && mapped[slot(nr)] == 0xFF) || supported(r))
-                    rw.Keep(e);
+                    rw.Keep(i);
                 else
-                    rw.Drop();
+                    rw.Drop(i);
                 break;
             case 96:
             case 97:
                 if (supported(r)) {
-                    rw.Front(Record(code, {101, r >> 8}));
-                    rw.Front(Record(code, {100, r & 0xFF}));
-                    rw.Keep(e);
+                    rw.Front(i, Record(code, {101, r >> 8}));
+                    rw.Front(i, Record(code, {100, r & 0xFF}));
+                    rw.Keep(i);
                 } else {
-                    rw.Drop();
+                    rw.Drop(i);
                 }
                 break;
             default:
-                rw.Keep(e);
+                rw.Keep(i);
                 break;
         }
     }
@@ -414,11 +368,10 @@ void TGMidi2::VolumeToExpression() {
     product.fill(RoundDiv(startVolume * startExpression, 127));
     highest.fill(-1);
     first.fill(-1);
-    Rewriter rw(Events);
+    TEventRewriter rw(Events);
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
-        rw.Begin(e);
         if (IsNoteRecord(e)) {
             const std::size_t c = ChannelOf(e);
             if (first[c] < 0) {
@@ -426,24 +379,24 @@ void TGMidi2::VolumeToExpression() {
                 // the first note; its value is known at the end.
                 first[c] = static_cast<int64_t>(rw.Size());
                 highest[c] = product[c];
-                rw.Front(Record(0xB0 + static_cast<int32_t>(c), {7, 0}));
-                rw.Front(Record(0xB0 + static_cast<int32_t>(c), {11, static_cast<int32_t>(product[c])}));
+                rw.Front(i, Record(0xB0 + static_cast<int32_t>(c), {7, 0}));
+                rw.Front(i, Record(0xB0 + static_cast<int32_t>(c), {11, static_cast<int32_t>(product[c])}));
             }
-            rw.Keep(e);
+            rw.Keep(i);
         } else if (IsController(e) && (e[2] == 7 || e[2] == 11)) {
             const std::size_t c = ChannelOf(e);
             (e[2] == 7 ? volume : expression)[c] = e[3];
             product[c] = RoundDiv(volume[c] * expression[c], 127);
             if (first[c] < 0) {
-                rw.Drop();
+                rw.Drop(i);
             } else {
                 e[2] = 11;
                 e[3] = static_cast<int32_t>(product[c]);
                 highest[c] = std::max(highest[c], product[c]);
-                rw.Keep(e);
+                rw.Keep(i);
             }
         } else {
-            rw.Keep(e);
+            rw.Keep(i);
         }
     }
     rw.Finish();
@@ -476,11 +429,10 @@ int TGMidi2::RemoveDuplicateControllers() {
     int64_t count = 0;
     // The signatures that set a meter, judged on the list before it changes.
     const TTimeMap map(Events, Ppqn);
-    Rewriter rw(Events);
+    TEventRewriter rw(Events);
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
-        rw.Begin(e);
         const int32_t code = e.Code();
         const std::size_t c = static_cast<std::size_t>(code & 0x0F);
         bool drop = false;
@@ -521,15 +473,15 @@ int TGMidi2::RemoveDuplicateControllers() {
                 drop = true;
             } else {
                 vdm.program[c] = program;
-                rw.Front(Record(code - 0x10, {0, vdm.bank[c] >> 8}));
-                rw.Front(Record(code - 0x10, {32, vdm.bank[c] & 0xFF}));
+                rw.Front(i, Record(code - 0x10, {0, vdm.bank[c] >> 8}));
+                rw.Front(i, Record(code - 0x10, {32, vdm.bank[c] & 0xFF}));
             }
         } else if (IsController(e) && e[2] >= 0 && e[2] <= 127) {
             const int32_t number = e[2];
             if (number == 0 || number == 32) {
                 vdm.bank[c] = number == 0 ? static_cast<uint16_t>(((e[3] & 0xFF) << 8) | (vdm.bank[c] & 0xFF))
                                           : static_cast<uint16_t>((vdm.bank[c] & 0xFF00) | (e[3] & 0xFF));
-                rw.Drop();
+                rw.Drop(i);
                 continue;
             }
             const std::size_t slot = static_cast<std::size_t>(std::min(number, 126));
@@ -551,9 +503,9 @@ int TGMidi2::RemoveDuplicateControllers() {
         }
         if (drop) {
             ++count;
-            rw.Drop();
+            rw.Drop(i);
         } else {
-            rw.Keep(e);
+            rw.Keep(i);
         }
     }
     rw.Finish();
@@ -657,12 +609,11 @@ void TGMidi2::ArrangeCollected(TVDM& vdm, TRPNy& rpn, TSysEx& sysex) {
     // Take out what sets up a channel before its first note and the song
     // before its first note.
     {
-        Rewriter rw(Events);
+        TEventRewriter rw(Events);
         int64_t tick = 0;
         const std::size_t n = Events.size();
         for (std::size_t i = 0; i + 1 < n; ++i) {
             TEventTab& e = Events[i];
-            rw.Begin(e);
             tick += e[0];
             const int32_t code = e.Code();
             const std::size_t c = static_cast<std::size_t>(code & 0x0F);
@@ -717,9 +668,9 @@ void TGMidi2::ArrangeCollected(TVDM& vdm, TRPNy& rpn, TSysEx& sysex) {
                 }
             }
             if (drop)
-                rw.Drop();
+                rw.Drop(i);
             else
-                rw.Keep(e);
+                rw.Keep(i);
         }
         rw.Finish();
     }

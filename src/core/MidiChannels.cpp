@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "EventRewriter.h"
 #include "MidiClass.h"
+#include "Saturate.h"
 
 namespace sonaro {
 
@@ -22,10 +24,6 @@ bool ValidChannel(int channel) {
 }
 bool ValidSection(int section) {
     return section >= -1 && section < kSectionCount;
-}
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // Polyphonic key pressure, control change, program change, channel pressure
@@ -162,23 +160,16 @@ private:
 // takes the deltas of the deleted records in front of it, and an End of Track
 // directly behind a deleted record gets delta 0.
 void Compact(std::vector<TEventTab>& events, const std::vector<uint8_t>& gone) {
-    std::size_t w = 0;
-    int64_t carry = 0;
-    bool afterGone = false;
+    TEventRewriter rw(events);
     for (std::size_t i = 0; i < events.size(); ++i) {
-        TEventTab& e = events[i];
-        if (gone[i]) {
-            carry += e[0];
-            afterGone = true;
-            continue;
-        }
-        if (afterGone) e[0] = e.Code() == kEndOfTrack ? 0 : Clamp32(e[0] + carry);
-        carry = 0;
-        afterGone = false;
-        if (w != i) events[w] = std::move(e);
-        ++w;
+        if (gone[i])
+            rw.Drop(i);
+        else if (events[i].Code() == kEndOfTrack)
+            rw.KeepEnd(i);
+        else
+            rw.Keep(i);
     }
-    events.resize(w);
+    rw.Finish();
 }
 
 // Deletes, within the section, the note ons of the channel with their note offs,
@@ -381,8 +372,7 @@ void TMidi::SplitChannel(int section, int source, const std::vector<int>& keys, 
     const std::size_t n = Events.size();
     const int32_t srcOn = kNoteOn + source, tgtOn = kNoteOn + target;
     NoteOffQueues offs(Events, srcOn);
-    std::vector<TEventTab> out;
-    out.reserve(n + n / 8);
+    TEventRewriter rw(Events);
     bool inSection = false;
     for (std::size_t i = 0; i < n; ++i) {
         TEventTab& e = Events[i];
@@ -396,13 +386,12 @@ void TMidi::SplitChannel(int section, int source, const std::vector<int>& keys, 
                 // The copy goes directly in front of the record, taking its delta.
                 TEventTab c = e;
                 c[1] = (e[1] & 0xF0) | target;
-                out.push_back(std::move(c));
-                e[0] = 0;
+                rw.Front(i, std::move(c));
             }
         }
-        out.push_back(std::move(e));
+        rw.Keep(i);
     }
-    Events = std::move(out);
+    rw.Finish();
     AddLog(Message(kMsgChannelSplit, {SectionName(section), int64_t{source + 1}, int64_t{target + 1}}));
 }
 

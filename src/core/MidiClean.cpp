@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "EventRewriter.h"
 #include "MidiClass.h"
 
 namespace sonaro {
@@ -29,8 +30,6 @@ bool NoteOff(const TEventTab& e) {
 }
 // Channel and key as one table index.
 int Slot(const TEventTab& e) { return (e[1] & 0x0F) * 128 + e[2]; }
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 bool Usable(const TMidi& s) { return s.Loaded && !s.Events.empty() && s.Events.back().Code() == kEndOfTrack; }
 
@@ -150,21 +149,11 @@ void TMidi::CorrectGateTimes() {
     // Overlaps and stray note offs in one walk. A note struck again while it
     // sounds deletes the first later note off of its key: that is the next note
     // off of the key the walk meets, so it is only counted here and dropped
-    // when reached. A dropped record hands its delta on to the next record
-    // kept, or leaves the End of Track at delta 0 when it stood right in front.
-    // The walk closes the list up over dropped records and notes where new
-    // note offs go; they are put in afterwards from the back.
+    // when reached; a new note off goes in front of the new strike.
     std::array<int32_t, kKeys> counter{}, drop{};
     int64_t closed = 0, redundant = 0;
     const std::size_t n = Events.size();
-    struct Insert {
-        std::size_t before;  // the note on's place in the closed-up list
-        int32_t delta;
-    };
-    std::vector<Insert> inserts;
-    std::size_t w = 0;
-    int64_t carry = 0;
-    bool lastDropped = false;
+    TEventRewriter rw(Events);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         TEventTab& e = Events[i];
         if (NoteOff(e)) {
@@ -179,8 +168,7 @@ void TMidi::CorrectGateTimes() {
                 gone = true;
             }
             if (gone) {
-                carry += e[0];
-                lastDropped = true;
+                rw.Drop(i);
                 continue;
             }
         } else if (NoteOn(e)) {
@@ -189,51 +177,23 @@ void TMidi::CorrectGateTimes() {
                 // End the sounding note where the new one starts.
                 ++drop[k];
                 --counter[k];
-                inserts.push_back({w, Clamp32(e[0] + carry)});
-                e[0] = 0;
-                carry = 0;
+                rw.Front(i, TEventTab{0, e[1], e[2], 0});
                 ++closed;
             }
             ++counter[k];
         }
-        if (carry != 0) e[0] = Clamp32(e[0] + carry);
-        carry = 0;
-        lastDropped = false;
-        if (w != i) Events[w] = std::move(e);
-        ++w;
+        rw.Keep(i);
     }
-    if (lastDropped) Events[n - 1][0] = 0;
-    if (w != n - 1) Events[w] = std::move(Events[n - 1]);
-    const std::size_t kept = w + 1;
 
     // Notes that never end stop at the End of Track's tick; each note off goes
     // in front of the ones added before it.
-    std::vector<TEventTab> endings;
     for (int k = kKeys; k-- > 0;) {
         if (counter[static_cast<std::size_t>(k)] <= 0) continue;
         --counter[static_cast<std::size_t>(k)];
-        endings.push_back(TEventTab{endings.empty() ? Events[kept - 1][0] : 0, 0x90 + k / 128, k % 128, 0});
+        rw.Front(n - 1, TEventTab{0, 0x90 + k / 128, k % 128, 0});
         ++closed;
     }
-    if (!endings.empty()) Events[kept - 1][0] = 0;
-
-    // Open the list up from the back: every record moves back by the number of
-    // new records in front of it.
-    const std::size_t total = kept + inserts.size() + endings.size();
-    Events.resize(total);
-    std::size_t dst = total;
-    Events[--dst] = std::move(Events[kept - 1]);
-    for (std::size_t j = endings.size(); j-- > 0;) Events[--dst] = std::move(endings[j]);
-    std::size_t src = kept - 1;  // records [0, src) still to place
-    for (std::size_t j = inserts.size(); j-- > 0 && dst != src;) {
-        const std::size_t on = inserts[j].before;
-        while (src > on + 1) Events[--dst] = std::move(Events[--src]);
-        TEventTab& noteOn = Events[--src];
-        TEventTab off{inserts[j].delta, noteOn[1], noteOn[2], 0};
-        Events[--dst] = std::move(noteOn);
-        Events[--dst] = std::move(off);
-    }
-    while (dst != src) Events[--dst] = std::move(Events[--src]);
+    rw.Finish();
 
     if (std::any_of(counter.begin(), counter.end(), [](int32_t c) { return c != 0; })) {
         Loaded = false;
@@ -335,26 +295,17 @@ void TMidi::RemoveDuplicateNotes() {
             for (int k : touched) count[k] = high[k] = 0;
             touched.clear();
         }
-        // One compacting pass: a deleted record hands its delta on to the next
-        // record kept, or leaves the End of Track at delta 0 when it stood
-        // right in front of it.
-        std::size_t w = base;
-        int64_t carry = 0;
+        // One compacting pass from the first such tick on.
+        TEventRewriter rw(Events, base);
         for (std::size_t i = base; i < n; ++i) {
-            TEventTab& e = Events[i];
-            if (gone[at(i)]) {
-                carry += e[0];
-                continue;
-            }
-            if (i + 1 == n)
-                e[0] = i > base && gone[at(i - 1)] ? 0 : e[0];
-            else if (carry != 0)
-                e[0] = Clamp32(e[0] + carry);
-            carry = 0;
-            if (w != i) Events[w] = std::move(e);
-            ++w;
+            if (gone[at(i)])
+                rw.Drop(i);
+            else if (i + 1 == n)
+                rw.KeepEnd(i);
+            else
+                rw.Keep(i);
         }
-        Events.resize(w);
+        rw.Finish();
     }
     AddLog(Message(kMsgDuplicatesRemoved, {removed}));
 }

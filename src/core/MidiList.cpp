@@ -1,7 +1,9 @@
 // The list primitives: one record at a time, each keeping the list invariants.
 #include <algorithm>
 
+#include "EventRewriter.h"
 #include "MidiClass.h"
+#include "Saturate.h"
 
 namespace sonaro {
 
@@ -21,8 +23,6 @@ TEventTab MakeRecord(int32_t delta, int32_t code, const std::vector<int32_t>& da
     for (std::size_t k = 0; k < data.size(); ++k) e[2 + k] = data[k];
     return e;
 }
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Moves record `cur` one place later, past the next record, keeping every other
 // record's tick; returns the delta it passed.
@@ -57,28 +57,20 @@ int32_t StepEarlier(std::vector<TEventTab>& ev, std::size_t& cur) {
 template <class Pred>
 void DeleteInRange(std::vector<TEventTab>& ev, int start, int end, Pred doomed) {
     if (ev.empty()) return;
-    std::size_t w = 0;
-    int64_t tick = 0, carry = 0;
-    bool lastDeleted = false;
+    TEventRewriter rw(ev);
+    int64_t tick = 0;
     const std::size_t n = ev.size();
     for (std::size_t i = 0; i < n; ++i) {
-        TEventTab& e = ev[i];
+        const TEventTab& e = ev[i];
         tick += e[0];
-        if (e.Code() == kEndOfTrack && i + 1 == n) {
-            e[0] = lastDeleted ? 0 : Clamp32(e[0] + carry);
-        } else if (tick >= start && tick < end && doomed(e)) {
-            carry += e[0];
-            lastDeleted = true;
-            continue;
-        } else {
-            e[0] = Clamp32(e[0] + carry);
-            carry = 0;
-            lastDeleted = false;
-        }
-        if (w != i) ev[w] = std::move(e);
-        ++w;
+        if (e.Code() == kEndOfTrack && i + 1 == n)
+            rw.KeepEnd(i);
+        else if (tick >= start && tick < end && doomed(e))
+            rw.Drop(i);
+        else
+            rw.Keep(i);
     }
-    ev.resize(w);
+    rw.Finish();
 }
 
 }  // namespace

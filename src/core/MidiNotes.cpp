@@ -10,7 +10,9 @@
 #include <iterator>
 #include <map>
 
+#include "EventRewriter.h"
 #include "MidiClass.h"
+#include "Saturate.h"
 
 namespace sonaro {
 
@@ -23,8 +25,6 @@ constexpr int kRangeRefused = 0xFFFF;
 
 bool ValidChannel(int channel) { return channel >= 0 && channel <= 15; }
 bool ValidSection(int section) { return section >= -1 && section < kSectionCount; }
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 bool IsNoteOnOf(const TEventTab& e, int32_t code) { return e.size() >= 4 && e[1] == code && e[3] >= 1; }
 bool IsNoteOffOf(const TEventTab& e, int32_t code) { return e.size() >= 4 && e[1] == code && e[3] == 0; }
@@ -285,7 +285,7 @@ void TMidi::CopyRange(int start, int end, int high, int low, bool others, int ta
     // other messages, then the records already there.
     auto place = [targetTick](std::vector<TEventTab>& list) {
         for (TEventTab& e : list)
-            e[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{e[0]} + targetTick, 0, INT32_MAX));
+            e[0] = ClampTick32(int64_t{e[0]} + targetTick);
         auto byTick = [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; };
         if (!std::is_sorted(list.begin(), list.end(), byTick)) std::stable_sort(list.begin(), list.end(), byTick);
     };
@@ -307,11 +307,10 @@ void TMidi::RemoveRange(int start, int end, int high, int low, bool others, int 
     const int32_t code = kNoteOn + channel;
     KeyTable<int64_t> waiting;  // removed note ons whose note off is still to come
     int64_t removed = 0, unpaired = 0;
-    // One compacting pass: a removed record's delta goes to the next record kept,
-    // and a song whose last records go ends at the last record kept.
-    std::size_t w = 0;
-    int64_t tick = 0, carry = 0;
-    bool lastRemoved = false;
+    // One compacting pass: a song whose last records go ends at the last
+    // record kept.
+    TEventRewriter rw(Events);
+    int64_t tick = 0;
     const std::size_t n = Events.size();
     for (std::size_t i = 0; i < n; ++i) {
         TEventTab& e = Events[i];
@@ -338,21 +337,14 @@ void TMidi::RemoveRange(int start, int end, int high, int low, bool others, int 
                 remove = true;
             }
         }
-        if (remove) {
-            carry += e[0];
-            lastRemoved = true;
-            continue;
-        }
-        if (c == kEndOfTrack)
-            e[0] = lastRemoved ? 0 : Clamp32(e[0] + carry);
+        if (remove)
+            rw.Drop(i);
+        else if (c == kEndOfTrack)
+            rw.KeepEnd(i);
         else
-            e[0] = Clamp32(e[0] + carry);
-        carry = 0;
-        lastRemoved = false;
-        if (w != i) Events[w] = std::move(e);
-        ++w;
+            rw.Keep(i);
     }
-    Events.resize(w);
+    rw.Finish();
     for (int64_t k = 0; k < unpaired; ++k) AddLog(Message(kMsgNoteOffMissing));
     AddLog(Message(kMsgRangeRemoved, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, removed}));
 }

@@ -8,7 +8,9 @@
 #include <map>
 #include <vector>
 
+#include "EventRewriter.h"
 #include "MidiClass.h"
+#include "Saturate.h"
 
 namespace sonaro {
 
@@ -24,8 +26,6 @@ bool IsKeyOn(const TEventTab& e, int32_t code, int low, int high) {
 bool IsOffOf(const TEventTab& e, int32_t code, int32_t key) {
     return e.size() >= 4 && e[1] == code && e[2] == key && e[3] == 0;
 }
-
-int ToShift(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // Index of the note off of the note on at `on` and the note's length in ticks;
 // false when the note has no note off.
@@ -76,7 +76,7 @@ void TMidi::RemoveShortOverlaps(int start, int end, int high, int low, int chann
             const TEventTab& e = Events[j];
             if (met) overlap += e[0];
             if (IsOffOf(e, code, key)) {
-                if (met && overlap < limit) MoveNoteOff(static_cast<int>(j), ToShift(-overlap), static_cast<int>(i));
+                if (met && overlap < limit) MoveNoteOff(static_cast<int>(j), Clamp32(-overlap), static_cast<int>(i));
                 break;
             }
             if (!met && IsKeyOn(e, code, low, high)) met = true;
@@ -102,14 +102,14 @@ void TMidi::GateTimeLegato(int start, int end, int longest, int shortest, int hi
             gap += Events[j][0];
             if (gap > largestGap) {
                 if (roundUp) {
-                    MoveNoteOff(static_cast<int>(off), ToShift(RoundUpAmount(length, Ppqn)), static_cast<int>(i));
+                    MoveNoteOff(static_cast<int>(off), Clamp32(RoundUpAmount(length, Ppqn)), static_cast<int>(i));
                     ++count;
                 }
                 break;
             }
             if (IsNoteOn(Events[j]) && Events[j][1] == code) {
                 // The note now ends where the next note of the channel begins.
-                MoveNoteOff(static_cast<int>(off), ToShift(gap), static_cast<int>(i));
+                MoveNoteOff(static_cast<int>(off), Clamp32(gap), static_cast<int>(i));
                 ++count;
                 break;
             }
@@ -132,7 +132,7 @@ void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int hi
         int64_t length = 0;
         if (!NoteEnd(Events, i, off, length) || length < shortest || length > longest) continue;
         const int64_t shift = absolute ? int64_t{amount} - length : int64_t{amount};
-        MoveNoteOff(static_cast<int>(off), ToShift(shift), static_cast<int>(i));
+        MoveNoteOff(static_cast<int>(off), Clamp32(shift), static_cast<int>(i));
         ++count;
     }
     AddLog(Message(kMsgGateTimeModified, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low},
@@ -172,17 +172,17 @@ void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int w
                     // Late in the cell: towards the next grid line, note off first.
                     if (b + tol < g64) {
                         int off = FindNoteOff(static_cast<int>(g), code, key);
-                        if (off >= 0) d = MoveNoteOff(off, ToShift(g64 - b - tol), static_cast<int>(g));
+                        if (off >= 0) d = MoveNoteOff(off, Clamp32(g64 - b - tol), static_cast<int>(g));
                     }
                     if (d != 0) {
-                        MoveEvent(static_cast<int>(g), ToShift(d));
+                        MoveEvent(static_cast<int>(g), Clamp32(d));
                         ++count;
                     }
                 } else if (tol < b) {
                     // Early in the cell: back to the previous grid line, note on first.
                     const int32_t velocity = Events[static_cast<std::size_t>(g)][3];
                     Events[static_cast<std::size_t>(g)][3] = kMovingTag;
-                    d = MoveNoteOn(static_cast<int>(g), ToShift(-(b - tol)));
+                    d = MoveNoteOn(static_cast<int>(g), Clamp32(-(b - tol)));
                     // The note on went back some places; find it by its mark.
                     std::ptrdiff_t p = g;
                     while (p > 0 && !IsTagged(Events[static_cast<std::size_t>(p)], code, key)) --p;
@@ -193,7 +193,7 @@ void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int w
                     if (d != 0) {
                         ++count;
                         int off = FindNoteOff(static_cast<int>(p), code, key);
-                        if (off >= 0 && MoveEvent(off, ToShift(d)) <= ri) ++ri;
+                        if (off >= 0 && MoveEvent(off, Clamp32(d)) <= ri) ++ri;
                     }
                 }
                 if (d != 0) {
@@ -272,28 +272,17 @@ void TMidi::GlueNotes(int channel) {
         i = j;
     }
     if (count > 0) {
-        // One compacting pass: a removed record's delta goes to the next record
-        // kept; the End of Track right behind a removed record gets delta 0.
-        std::size_t w = 0;
-        int64_t carry = 0;
-        bool lastDropped = false;
+        // One compacting pass.
+        TEventRewriter rw(Events);
         for (std::size_t i = 0; i < n; ++i) {
-            TEventTab& e = Events[i];
-            if (drop[i]) {
-                carry += e[0];
-                lastDropped = true;
-                continue;
-            }
-            if (e.Code() == kEndOfTrack && i + 1 == n)
-                e[0] = lastDropped ? 0 : e[0];
+            if (drop[i])
+                rw.Drop(i);
+            else if (Events[i].Code() == kEndOfTrack && i + 1 == n)
+                rw.KeepEnd(i);
             else
-                e[0] = static_cast<int32_t>(std::min<int64_t>(e[0] + carry, INT32_MAX));
-            carry = 0;
-            lastDropped = false;
-            if (w != i) Events[w] = std::move(e);
-            ++w;
+                rw.Keep(i);
         }
-        Events.resize(w);
+        rw.Finish();
     }
     AddLog(Message(kMsgNotesGlued, {int64_t{channel + 1}, count}));
 }
