@@ -346,6 +346,9 @@ private slots:
         QVERIFY(!w->RedoMnu->isEnabled());
         std::vector<std::vector<TEventTab>> states{song.Events};
         std::vector<QString> names;
+        w->TextToLyricMnu->trigger();
+        states.push_back(song.Events);
+        names.push_back(ui::StepName(ui::Tx(2000, 928)));
         w->WalidatorMnu->trigger();
         states.push_back(song.Events);
         names.push_back(ui::Tx(2000, 906));
@@ -357,10 +360,7 @@ private slots:
         w->UsunPop->trigger();
         states.push_back(song.Events);
         names.push_back(QStringLiteral("Delete"));
-        w->TextToLyricMnu->trigger();
-        states.push_back(song.Events);
-        names.push_back(ui::StepName(ui::Tx(2000, 928)));
-        for (std::size_t i = 1; i < states.size(); ++i) QVERIFY(states[i] != states[i - 1]);
+        for (std::size_t i = 1; i < states.size(); ++i) QVERIFY2(states[i] != states[i - 1], qPrintable(names[i - 1]));
 
         // Each Undo names the step it takes back and gives the song back as it was.
         for (std::size_t i = states.size() - 1; i > 0; --i) {
@@ -389,9 +389,12 @@ private slots:
         QVERIFY(song.Events == states.back());
         QVERIFY(!w->RedoMnu->isEnabled());
 
-        // A new change drops what could be redone.
+        // A tool that changes nothing keeps what could be redone; a change drops it.
         w->UndoMnu->trigger();
         w->KorektaGTMnu->trigger();
+        QVERIFY(w->RedoMnu->isEnabled());
+        w->SelectRow(0);
+        w->UsunPop->trigger();
         QVERIFY(!w->RedoMnu->isEnabled());
         // Another song starts a history of its own.
         rig.Answers.push_back(QMessageBox::No);
