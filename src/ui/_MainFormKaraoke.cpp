@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,11 +30,26 @@ namespace sonaro::ui {
 
 namespace {
 
+// The roll: four bands of 30 pixels; the grid's lines reach a third into the
+// range band, where the bar-beat labels are.
 constexpr int kRollHeight = 120;
+constexpr int kChordBand = 0, kNoteBand = 1, kLyricBand = 2, kRangeBand = 3;
+constexpr int kGridBottom = 100;
+// A press takes a chord or syllable up to 32 pixels before it (the width of
+// its frame), a note up to 8.
+constexpr int kReach = 32, kNoteReach = 8;
 const QColor kGrey(128, 128, 128);
 const QColor kBand(125, 125, 125);
 const QColor kCream(255, 251, 240);
-const QColor kBeatBlue(0, 84, 223);
+
+int BandOf(TRollKind kind) {
+    switch (kind) {
+        case TRollKind::Chord: return kChordBand;
+        case TRollKind::Note: return kNoteBand;
+        case TRollKind::Lyric: return kLyricBand;
+    }
+    return kRangeBand;
+}
 
 template <class T>
 T* Named(T* w, const char* name) {
@@ -94,21 +108,17 @@ void TKaraokePage::CreateControls() {
     page->addWidget(LyricPnl, 3);
     connect(LyricBox, &TImageBox::Resized, this, [this] { PaintLyrics(CurrentLyric); });
 
-    RolkaBox = Named(new TImageBox(this, this), "RolkaBox");
+    RolkaBox = Named(new TTimelineView(this), "RolkaBox");
     RolkaBox->setFixedHeight(kRollHeight);
     RolkaBox->setCursor(QCursor(QIcon(QStringLiteral(":/pictures/PLUSIK")).pixmap(32, 32), 16, 16));
-    BandHeight = kRollHeight / 4;
-    FontHeight = kRollHeight / 5;
+    RolkaBox->SetBackground(kGrey);
+    RolkaBox->SetBands({{kBand, false}, {}, {kBand, false}, {QColor(), true}});
+    RolkaBox->SetGrid(kRangeBand, kGridBottom);
+    RolkaBox->SetClient(this);
     page->addWidget(RolkaBox);
-    connect(RolkaBox, &TImageBox::Resized, this, [this] { PaintRoll(); });
-    connect(RolkaBox, &TImageBox::Pressed, this, [this](QMouseEvent* e) {
-        RolkaBoxMouseDown(static_cast<int>(e->position().x()), static_cast<int>(e->position().y()), e->button(),
-                          e->modifiers());
-    });
-    connect(RolkaBox, &TImageBox::Moved, this,
-            [this](QMouseEvent* e) { RolkaBoxMouseMove(static_cast<int>(e->position().x())); });
-    connect(RolkaBox, &TImageBox::Released, this,
-            [this](QMouseEvent* e) { RolkaBoxMouseUp(static_cast<int>(e->position().x())); });
+    connect(RolkaBox, &TTimelineView::Pressed, this, &TKaraokePage::RollPressed);
+    connect(RolkaBox, &TTimelineView::Released, this, &TKaraokePage::RollReleased);
+    connect(RolkaBox, &TTimelineView::Dropped, this, &TKaraokePage::RollDropped);
 
     SongPos = Named(new QScrollBar(Qt::Horizontal, this), "SongPos");
     SongPos->setSingleStep(48);
@@ -250,6 +260,7 @@ void TKaraokePage::CreateControls() {
     connect(DoBtn, &QPushButton::clicked, this, &TKaraokePage::DoBtnClick);
     tools->addLayout(side);
     page->addLayout(tools, 2);
+    RolkaBox->SetView(LeftTick(), Zoom());
 }
 
 void TKaraokePage::LoadCaptions(int b) {
@@ -300,6 +311,7 @@ void TKaraokePage::RebuildIndex() {
     const int64_t length = std::min<int64_t>(Index.SongLength(), std::numeric_limits<int>::max());
     const QSignalBlocker block(SongPos);
     SongPos->setRange(0, static_cast<int>(length));
+    RolkaBox->SetView(LeftTick(), Zoom());  // the range may have moved the position
 }
 
 void TKaraokePage::Refresh() {
@@ -359,82 +371,66 @@ void TKaraokePage::PaintLyrics(int k) {
 }
 
 void TKaraokePage::PaintRoll() {
-    const int width = std::max(1, RolkaBox->width());
-    const int h = kRollHeight;
-    const int b = BandHeight;
-    const int f = FontHeight;
-    const qreal ratio = RolkaBox->devicePixelRatioF();
-    QImage image((QSizeF(width, h) * ratio).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(kGrey);
-    QPainter p(&image);
-    p.fillRect(0, 0, width, b, kBand);
-    p.fillRect(0, 2 * b, width, b, kBand);
-    p.setPen(Qt::black);
-    p.drawLine(0, 3 * b, width, 3 * b);
+    RolkaBox->SetView(LeftTick(), Zoom());
+    RolkaBox->Repaint();
+}
+
+// --- the roll's client side ---
+
+std::vector<TBeatMark> TKaraokePage::GridBeats(int64_t left, int64_t right) {
     const TRdzen& song = *Doc->Song;
-    if (song.Loaded && Index.Matches(song)) {
-        const int64_t left = LeftTick();
-        const int64_t right = RightTick();
-        const int zoom = Zoom();
-        QFont font = RolkaBox->font();
-        font.setPixelSize(std::max(1, f * 3 / 4));
-        p.setFont(font);
-        const QFontMetrics metrics(font);
-        const int labelTop = h + (b - f) / 2 - b;
-        int labelEnd = std::numeric_limits<int>::min();
-        for (const TBeatMark& beat : Index.Beats(left, right)) {
-            const int x = static_cast<int>((beat.tick - left) / zoom);
-            p.setPen(beat.firstOfBar ? Qt::red : kBeatBlue);
-            p.drawLine(x, 0, x, 100);
-            // When beats stand closer than their labels are wide, a label that
-            // would cover the one before it is left out.
-            const QString label = BarBeatText(static_cast<int>(beat.bar), beat.beat);
-            const QRect r(x + 2, labelTop, metrics.horizontalAdvance(label), f);
-            if (r.left() < labelEnd + 4) continue;
-            labelEnd = r.right();
-            p.fillRect(r, kGrey);
-            p.setPen(Qt::black);
-            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, label);
-        }
-        const int channel = ChanelCmb->currentIndex();
-        for (const TRollItem& item : Index.RollItems(song, left, right, channel)) {
-            const int x = static_cast<int>((item.tick - left) / zoom);
-            switch (item.kind) {
-                case TRollKind::Note: p.drawPixmap(x, b + 5, nuta_); break;
-                case TRollKind::Lyric: {
-                    const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Doc->CodePage)));
-                    const QRect r(x, (b - f) / 2 + 2 * b, metrics.horizontalAdvance(s), f);
-                    p.fillRect(r, kCream);
-                    p.setPen(Qt::black);
-                    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, s);
-                    break;
-                }
-                case TRollKind::Chord: {
-                    const QString s = Decode(item.text);
-                    p.setPen(Qt::black);
-                    p.drawText(QRect(x, (b - f) / 2, metrics.horizontalAdvance(s), f), Qt::AlignLeft | Qt::AlignVCenter,
-                               s);
-                    break;
-                }
+    if (!song.Loaded || !Index.Matches(song)) return {};
+    return Index.Beats(left, right);
+}
+
+void TKaraokePage::BeginPaint(TTimelineView& view) {
+    rollItems_.clear();
+    const TRdzen& song = *Doc->Song;
+    if (song.Loaded && Index.Matches(song))
+        rollItems_ = Index.RollItems(song, view.LeftTick(), view.RightTick(), ChanelCmb->currentIndex());
+}
+
+void TKaraokePage::PaintBand(TTimelineView& view, QPainter& p, int band, const QRect& area) {
+    const int f = view.FontHeight();
+    const int textTop = area.top() + (area.height() - f) / 2;
+    const QFontMetrics& metrics = view.Metrics();
+    for (const TRollItem& item : rollItems_) {
+        if (BandOf(item.kind) != band) continue;
+        const int x = view.XOf(item.tick);
+        switch (item.kind) {
+            case TRollKind::Note: p.drawPixmap(x, area.top() + 5, nuta_); break;
+            case TRollKind::Lyric: {
+                const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Doc->CodePage)));
+                const QRect r(x, textTop, metrics.horizontalAdvance(s), f);
+                p.fillRect(r, kCream);
+                p.setPen(Qt::black);
+                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, s);
+                break;
+            }
+            case TRollKind::Chord: {
+                const QString s = Decode(item.text);
+                p.setPen(Qt::black);
+                p.drawText(QRect(x, textTop, metrics.horizontalAdvance(s), f), Qt::AlignLeft | Qt::AlignVCenter, s);
+                break;
             }
         }
     }
-    p.end();
-    RolkaBox->Image = image;
-    RolkaBox->update();
 }
 
-void TKaraokePage::DrawFrame(QImage& image, int x, int band, bool cream) {
-    QPainter p(&image);
-    p.setPen(cream ? kCream : Qt::black);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(x, band * BandHeight, 32, BandHeight - 1);
+TTimelineHit TKaraokePage::ItemAt(TTimelineView& view, int band, int64_t tick) {
+    const TRdzen& song = *Doc->Song;
+    const int64_t zoom = view.Zoom();
+    TRollHit hit;
+    if (band == kChordBand)
+        hit = Index.HitChord(song, tick, kReach * zoom);
+    else if (band == kNoteBand)
+        hit = Index.HitNote(song, tick, kNoteReach * zoom, ChanelCmb->currentIndex());
+    else if (band == kLyricBand)
+        hit = Index.HitLyric(song, tick, kReach * zoom);
+    return {hit.event, hit.distance};
 }
 
-// --- mouse on the roll ---
-
-void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+void TKaraokePage::BeforePress(TTimelineView& view) {
     if (Doc->Player->PlayState() > 0) {
         OdTaktEdit->setText(QString::number(Doc->CurrentBar));
         Doc->Player->StopAndWait();
@@ -442,96 +438,88 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
         // Paused: the list is about to change, so the player lets go of it.
         Doc->Player->StopAndWait();
     }
+    if (Doc->Song->Loaded && !Index.Matches(*Doc->Song)) RebuildIndex();
+    view.SetView(LeftTick(), Zoom());
+}
+
+// --- mouse on the roll ---
+
+void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    RolkaBox->Press(QPoint(x, y), button, modifiers);
+}
+
+void TKaraokePage::RolkaBoxMouseMove(int x) { RolkaBox->Move(QPoint(x, RolkaBox->PressPos().y())); }
+
+void TKaraokePage::RolkaBoxMouseUp(int x) {
+    RolkaBox->Release(QPoint(x, RolkaBox->PressPos().y()), Qt::NoButton, Qt::NoModifier);
+}
+
+void TKaraokePage::RollPressed(const TTimelineMouse& m) {
     TMidi& song = *Doc->Song;
     if (!song.Loaded) return;
-    if (!Index.Matches(song)) RebuildIndex();
-    const int zoom = Zoom();
-    const int64_t t = LeftTick() + static_cast<int64_t>(x) * zoom;
-    pressTick_ = t;
-    heldChord_ = heldNote_ = heldLyric_ = -1;
-    const int b = BandHeight;
-    const bool shiftLeft = button == Qt::LeftButton && (modifiers & Qt::ShiftModifier);
-    if (y < b) {
-        const TRollHit hit = Index.HitChord(song, t, 32LL * zoom);
-        if (hit.event >= 0) {
+    heldNote_ = -1;
+    const int64_t t = m.tick;
+    const auto event = static_cast<int32_t>(m.hit.item);
+    const bool shiftLeft = m.button == Qt::LeftButton && (m.modifiers & Qt::ShiftModifier);
+    const bool right = m.button == Qt::RightButton;
+    if (m.band == kChordBand) {
+        if (m.hit.Found()) {
             if (shiftLeft) {
-                Edit(RollEditName(), [e = hit.event](TGMidi2& s) { s.DeleteEvent(e); });
-            } else if (button == Qt::RightButton) {
+                Edit(RollEditName(), [event](TGMidi2& s) { s.DeleteEvent(event); });
+            } else if (right) {
                 // The chord editor opens here once it exists.
             } else {
-                heldChord_ = hit.event;
-                PickUp(t, hit.distance, 0, false);
+                RolkaBox->PickUp(m, Qt::black, kReach);
             }
-        } else if (button == Qt::RightButton) {
+        } else if (right) {
             Edit(RollEditName(), [t](TGMidi2& s) { InsertChordAt(s, t); });
         }
-    } else if (y < 2 * b) {
-        const TRollHit hit = Index.HitNote(song, t, 8LL * zoom, ChanelCmb->currentIndex());
-        if (hit.event >= 0) {
-            const TEventTab& e = song.Events[static_cast<std::size_t>(hit.event)];
-            heldNote_ = hit.event;
+    } else if (m.band == kNoteBand) {
+        if (m.hit.Found()) {
+            const TEventTab& e = song.Events[static_cast<std::size_t>(event)];
+            heldNote_ = event;
             heldNoteKey_ = e.size() > 2 ? e[2] : 0;
             if (TMidiSink* out = Doc->Player->Output())
                 out->ShortMessage(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
         }
-    } else if (y < 3 * b) {
-        const TRollHit hit = Index.HitLyric(song, t, 32LL * zoom);
-        if (hit.event >= 0) {
-            CurrentLyric = LyricOfEvent(Index.Lyrics(), hit.event);
+    } else if (m.band == kLyricBand) {
+        if (m.hit.Found()) {
+            CurrentLyric = LyricOfEvent(Index.Lyrics(), event);
             PaintLyrics(CurrentLyric);
             if (shiftLeft) {
-                Edit(RollEditName(), [e = hit.event](TGMidi2& s) { s.DeleteEvent(e); });
-            } else if (button == Qt::RightButton) {
+                Edit(RollEditName(), [event](TGMidi2& s) { s.DeleteEvent(event); });
+            } else if (right) {
                 // The text editor opens here once it exists.
             } else {
-                heldLyric_ = hit.event;
-                PickUp(t, hit.distance, 2, true);
+                RolkaBox->PickUp(m, kCream, kReach);
             }
-        } else if (button == Qt::RightButton) {
+        } else if (right) {
             Edit(RollEditName(), [t](TGMidi2& s) { InsertLineBreakAt(s, t); });
         }
     } else {
         const QString where =
             QString::fromStdString(song.TickToBarBeat(static_cast<int>(std::min<int64_t>(t, INT32_MAX))));
-        if (button == Qt::LeftButton) {
+        if (m.button == Qt::LeftButton) {
             Hooks().PlaySound(QStringLiteral("PIKUP"));
             OdTaktMsk->setText(where);
-        } else if (button == Qt::RightButton) {
+        } else if (right) {
             Hooks().PlaySound(QStringLiteral("PIKDN"));
             DoTaktMsk->setText(where);
         }
     }
 }
 
-void TKaraokePage::PickUp(int64_t pressTick, int64_t distance, int band, bool cream) {
-    hitDistance_ = distance;
-    DrawFrame(RolkaBox->Image, static_cast<int>((pressTick - distance - LeftTick()) / Zoom()), band, cream);
-    RolkaBox->update();
+void TKaraokePage::RollReleased(const TTimelineMouse&) {
+    if (heldNote_ < 0) return;
+    if (TMidiSink* out = Doc->Player->Output())
+        out->ShortMessage(PackShort(0x90 + ChanelCmb->currentIndex(), heldNoteKey_, 0));
+    heldNote_ = -1;
 }
 
-void TKaraokePage::RolkaBoxMouseMove(int x) {
-    if (heldLyric_ < 0 && heldChord_ < 0) return;
-    PaintRoll();
-    const int frameX = x - static_cast<int>(hitDistance_ / Zoom());
-    DrawFrame(RolkaBox->Image, frameX, heldLyric_ >= 0 ? 2 : 0, heldLyric_ >= 0);
-    RolkaBox->update();
-}
-
-void TKaraokePage::RolkaBoxMouseUp(int x) {
-    TMidi& song = *Doc->Song;
-    if (heldNote_ >= 0) {
-        if (TMidiSink* out = Doc->Player->Output())
-            out->ShortMessage(PackShort(0x90 + ChanelCmb->currentIndex(), heldNoteKey_, 0));
-        heldNote_ = -1;
-    }
-    const int held = heldChord_ >= 0 ? heldChord_ : heldLyric_;
-    heldChord_ = heldLyric_ = -1;
-    if (held < 0 || !song.Loaded) return;
-    const int64_t shift = LeftTick() + static_cast<int64_t>(x) * Zoom() - pressTick_;
-    if (shift != 0)
-        Edit(RollEditName(), [held, shift](TGMidi2& s) { MoveHeldEvent(s, held, shift); });
-    else
-        PaintRoll();  // takes the frame away
+void TKaraokePage::RollDropped(int64_t item, int64_t shift) {
+    // A drop on the spot changes nothing; the view takes its frame away.
+    if (!Doc->Song->Loaded || shift == 0) return;
+    Edit(RollEditName(), [held = static_cast<int>(item), shift](TGMidi2& s) { MoveHeldEvent(s, held, shift); });
 }
 
 QString TKaraokePage::RollEditName() const { return Tx(Doc->LanguageBase, 997); }

@@ -13,6 +13,7 @@
 
 #include "Karaoke.h"
 #include "SongDocument.h"
+#include "TimelineView.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,7 +33,7 @@ namespace sonaro::ui {
 class TKaraokePage;
 class TMiniDaneDlg;
 
-// A widget that shows an off-screen image painted by the page.
+// A widget that shows an off-screen image painted by the page (the lyric box).
 class TImageBox : public QWidget {
     Q_OBJECT
 public:
@@ -41,19 +42,15 @@ public:
 
 signals:
     void Resized();
-    void Pressed(QMouseEvent* e);
-    void Moved(QMouseEvent* e);
-    void Released(QMouseEvent* e);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override { emit Pressed(e); }
-    void mouseMoveEvent(QMouseEvent* e) override { emit Moved(e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { emit Released(e); }
 };
 
-class TKaraokePage : public QWidget {
+// The roll is a timeline view whose client is the page: its bands are the
+// chords, the notes of one channel, the lyrics and the bar range.
+class TKaraokePage : public QWidget, public TTimelineClient {
     Q_OBJECT
 public:
     TKaraokePage(TSongDocument* document, QWidget* parent);
@@ -74,10 +71,18 @@ public:
     void ApplyColours();
     void LoadCaptions(int languageBase);
 
-    // Mouse on the roll, in pixels of the roll.
+    // Mouse on the roll, in pixels of the roll: what a press, a move and a
+    // release of the mouse there do (a move and a release keep the press's y).
     void RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void RolkaBoxMouseMove(int x);
     void RolkaBoxMouseUp(int x);
+
+    // --- the roll's client side ---
+    void BeforePress(TTimelineView& view) override;
+    std::vector<TBeatMark> GridBeats(int64_t left, int64_t right) override;
+    void BeginPaint(TTimelineView& view) override;
+    void PaintBand(TTimelineView& view, QPainter& p, int band, const QRect& area) override;
+    TTimelineHit ItemAt(TTimelineView& view, int band, int64_t tick) override;
 
     // --- tools ---
     void OpenBtnClick();
@@ -130,7 +135,7 @@ public:
     // --- controls ---
     QWidget* LyricPnl = nullptr;
     TImageBox* LyricBox = nullptr;
-    TImageBox* RolkaBox = nullptr;
+    TTimelineView* RolkaBox = nullptr;
     QScrollBar* SongPos = nullptr;
     QSpinBox* UpDn = nullptr;
     QComboBox* ChanelCmb = nullptr;
@@ -153,9 +158,6 @@ public:
     QPushButton *RealTimeRecBtn = nullptr, *OdBtn = nullptr, *DoBtn = nullptr;
     QCheckBox *UsunChck = nullptr, *SylabyChck = nullptr;
 
-    // Roll layout (from its height).
-    int BandHeight = 0, FontHeight = 0;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -170,15 +172,15 @@ private:
     bool Edit(const QString& label, const std::function<void(TGMidi2&)>& change, bool snapshot = false);
     QString RollEditName() const;
     TMiniDaneDlg* MiniDane();
-    void DrawFrame(QImage& image, int x, int band, bool cream);
-    // The frame over a chord or syllable just picked up at the press.
-    void PickUp(int64_t pressTick, int64_t distance, int band, bool cream);
     QString Decode(const std::string& bytes) const;
+    // The roll's mouse in ticks and bands.
+    void RollPressed(const TTimelineMouse& m);
+    void RollReleased(const TTimelineMouse& m);
+    void RollDropped(int64_t item, int64_t shift);
 
-    // Drag state.
-    int64_t pressTick_ = 0;
-    int heldChord_ = -1, heldNote_ = -1, heldLyric_ = -1;
-    int64_t hitDistance_ = 0;
+    std::vector<TRollItem> rollItems_;  // what the roll shows, gathered once per paint
+    // A note sounds from its press to the release.
+    int heldNote_ = -1;
     int heldNoteKey_ = 0;
     QPixmap nuta_;
     QString onEntry_;
