@@ -22,14 +22,13 @@ struct Copy {
     int64_t headerLength;
     uint16_t format, trackCount, ppqn;
     bool styleData, loaded;
-    std::string fileName;
     Bytes casm, otsc, fnrc;
     bool operator==(const Copy&) const = default;
 };
 
 Copy Keep(const TRdzen& s) {
     return {Rows(s.Events), s.HeaderLength, s.Format,    s.TrackCount, s.Ppqn,     s.StyleData,
-            s.Loaded,       s.FileName,     s.CasmChunk, s.OtscChunk,  s.FnrcChunk};
+            s.Loaded,       s.CasmChunk,    s.OtscChunk, s.FnrcChunk};
 }
 
 // A song holding the validation dictionary's folder, so every tool can run.
@@ -168,6 +167,7 @@ TEST_P(HistoryRandom, UndoToTheStartAndRedoToTheEndGiveEveryStateBack) {
         }
         ASSERT_GT(copies.size(), 10u);
         ASSERT_EQ(h.UndoSteps(), labels.size());
+        const std::string name = song->FileName;
         for (std::size_t i = labels.size(); i > 0; --i) {
             EXPECT_EQ(h.UndoLabel(), labels[i - 1]);
             ASSERT_TRUE(h.Undo(*song));
@@ -176,6 +176,7 @@ TEST_P(HistoryRandom, UndoToTheStartAndRedoToTheEndGiveEveryStateBack) {
         EXPECT_FALSE(h.Undo(*song));
         EXPECT_EQ(h.UndoLabel(), "");
         EXPECT_EQ(Keep(*song), copies.front());
+        EXPECT_EQ(song->FileName, name);  // the song still lives where it was last opened or saved
         for (std::size_t i = 1; i <= labels.size(); ++i) {
             EXPECT_EQ(h.RedoLabel(), labels[i - 1]);
             ASSERT_TRUE(h.Redo(*song));
