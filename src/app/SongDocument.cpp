@@ -57,7 +57,7 @@ bool TSongDocument::Undo() { return editor_->Undo(); }
 
 bool TSongDocument::Redo() { return editor_->Redo(); }
 
-void TSongDocument::SongReplaced() { editor_->SongReplaced(); }
+void TSongDocument::ReplaceSong(const std::function<void(TGMidi2&)>& read) { editor_->Replace(read); }
 
 void TSongDocument::ApplyLanguage(int languageBase) {
     LanguageBase = languageBase;

@@ -43,8 +43,8 @@ public:
                      bool snapshot = false);
     bool Undo();
     bool Redo();
-    // A new song was read into Song: the history starts again.
-    void SongReplaced();
+    // Reads another song (`read` loads it into Song): the history starts again.
+    void ReplaceSong(const std::function<void(TGMidi2&)>& read);
     uint64_t Revision() const { return Song->Revision; }
 
     // --- the player ---

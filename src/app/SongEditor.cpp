@@ -43,6 +43,12 @@ bool TSongEditor::Redo() {
     return done;
 }
 
+void TSongEditor::Replace(const std::function<void(TGMidi2&)>& read) {
+    StopPlayback();
+    read(song_);
+    SongReplaced();
+}
+
 void TSongEditor::SongReplaced() {
     history_.Clear();
     Announce();

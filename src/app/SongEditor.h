@@ -45,6 +45,9 @@ public:
     // Edit -> Undo / Redo: playback stops first; the song's revision moves on.
     bool Undo();
     bool Redo();
+    // Reads another song into the object (`read` loads it): playback stops
+    // first, the history starts empty, the new song is announced.
+    void Replace(const std::function<void(TGMidi2&)>& read);
     // A new song was read: the history starts empty.
     void SongReplaced();
 

@@ -161,12 +161,13 @@ void T_MainWindow::OpenRoutine(const QString& path) {
         MainPageChange();
         return;
     }
-    Doc->Song->LoadFromFile(Utf8Path(path));
     Doc->SongPath = QFileInfo(path).absoluteFilePath();
-    if (Doc->Song->Loaded && Doc->Song->Format == 1) Doc->Song->TextToLyric();
     NewSongFlag = true;
     // Another song: the history of the last one means nothing for it.
-    Doc->SongReplaced();
+    Doc->ReplaceSong([&](TGMidi2& song) {
+        song.LoadFromFile(Utf8Path(path));
+        if (song.Loaded && song.Format == 1) song.TextToLyric();
+    });
     MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
 }
