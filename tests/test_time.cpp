@@ -123,6 +123,12 @@ TEST(Time, PadEndToBeat) {
     EXPECT_EQ(style->PadEndToBeat(false), 1440);  // already on a beat
     auto eighths = SongOf({TimeSig(0, 6, 3), {1000, 0x90, 60, 1}, {0, kEndOfTrack, 0}}, 480);
     EXPECT_EQ(eighths->PadEndToBeat(true), 1200);
+    // Padding counts bar lines from tick 0: the 6/8 at 2400 is a bar line of
+    // the 2/4 from 1440, but not from 0, so quarter beats still rule the end.
+    auto counted = SongOf({TimeSig(0, 3, 2), TimeSig(1440, 2, 2), TimeSig(960, 6, 3), {240, 0x90, 60, 1},
+                           {0, kEndOfTrack, 0}},
+                          480);
+    EXPECT_EQ(counted->PadEndToBeat(true), 2880);
 }
 
 TEST(Time, ChangeResolution) {

@@ -35,11 +35,20 @@ int TRdzen::PadEndToBeat(bool force) {
     if (Events.empty()) return 0;
     const TTimeMap map(Events, Ppqn);
     const int64_t sum = map.Length();
-    // The end goes to the next beat of the meter in force there.
-    const TTimeMap::TMeter& m = map.MeterAt(sum);
-    const int64_t P = m.beatTicks;
+    // Padding has always counted its beats from tick 0, not from the signature
+    // that set the meter: the style files it wrote end there, so it stays.
+    int64_t B = 4, P = Ppqn;
+    for (const int32_t i : map.Signatures()) {
+        const int64_t t = map.Tick(static_cast<std::size_t>(i));
+        int64_t nb, np;
+        if (P > 0 && (t / P) % B == 0 && t % P == 0 &&
+            TimeSignatureMeter(Events[static_cast<std::size_t>(i)], Ppqn, nb, np)) {
+            B = nb;
+            P = np;
+        }
+    }
     if (P <= 0) return Clamp32(sum);
-    const int64_t r = (sum - m.tick) % P;
+    const int64_t r = sum % P;
     if (r == 0) return Clamp32(sum);
     // Saving runs while the song plays: the player's timer reads this delta.
     TEventTab& end = Events.back();

@@ -117,6 +117,8 @@ public:
 
     // --- meters ---
     const std::vector<TMeter>& Meters() const { return meters_; }
+    // Indices of every time signature record, honoured or not.
+    const std::vector<int32_t>& Signatures() const { return signatures_; }
     // The meter in force at `tick` (signatures at that tick included).
     const TMeter& MeterAt(int64_t tick) const;
     // The meter in force when record i is reached, and once it has acted.
