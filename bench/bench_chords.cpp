@@ -31,7 +31,7 @@ struct Gen {
 // A song of about `events` records (or of `beats` beats when events is 0).
 std::unique_ptr<TGMidi2> MakeSong(std::size_t events, int ppqn, int64_t beats, uint32_t seed = 7u) {
     Gen g{std::mt19937(seed), {}};
-    static const int kProgression[][4] = {{0, 4, 7, 11}, {9, 0, 4, 7}, {2, 5, 9, 0}, {7, 11, 2, 5},
+    static const int kProgression[][4] = {{0, 4, 7, 11}, {9, 0, 4, 7},  {2, 5, 9, 0}, {7, 11, 2, 5},
                                           {5, 9, 0, 4},  {4, 7, 11, 2}, {9, 0, 4, 7}, {7, 11, 2, 5}};
     g.recs.push_back({0, sonaro::kMetaTimeSig, 4, 4, 2, 24, 8});
     g.recs.push_back({0, sonaro::kMetaTempo, 3, 7, 161, 32});
@@ -77,7 +77,9 @@ std::unique_ptr<TGMidi2> MakeSong(std::size_t events, int ppqn, int64_t beats, u
 }
 
 // Five minutes at 120 beats per minute, 960 ticks per quarter note.
-std::unique_ptr<TGMidi2> FiveMinutes() { return MakeSong(0, 960, 600); }
+std::unique_ptr<TGMidi2> FiveMinutes() {
+    return MakeSong(0, 960, 600);
+}
 
 void BM_ChooseChordChannels(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);

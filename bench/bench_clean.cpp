@@ -115,8 +115,12 @@ void RunTool(benchmark::State& state) {
     state.SetLabel(song->Log.back());
 }
 
-void BM_CorrectGateTimes(benchmark::State& state) { RunTool<&sonaro::TMidi::CorrectGateTimes>(state); }
-void BM_RemoveDuplicateNotes(benchmark::State& state) { RunTool<&sonaro::TMidi::RemoveDuplicateNotes>(state); }
+void BM_CorrectGateTimes(benchmark::State& state) {
+    RunTool<&sonaro::TMidi::CorrectGateTimes>(state);
+}
+void BM_RemoveDuplicateNotes(benchmark::State& state) {
+    RunTool<&sonaro::TMidi::RemoveDuplicateNotes>(state);
+}
 
 }  // namespace
 

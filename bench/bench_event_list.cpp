@@ -2,14 +2,13 @@
 // rebuild after a change, opening a file up to its first screen, and painting
 // a screen of rows at the end of the song.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "EventListRows.h"
 #include "GM2Class.h"

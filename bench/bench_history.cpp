@@ -127,7 +127,8 @@ void BM_HistoryMemory100Edits(benchmark::State& state) {
                 }
                 case 3:
                 case 8:
-                    song->InsertAfter(at(), 0xB0 + static_cast<int>(rng() % 15), {11, static_cast<int32_t>(rng() % 128)});
+                    song->InsertAfter(at(), 0xB0 + static_cast<int>(rng() % 15),
+                                      {11, static_cast<int32_t>(rng() % 128)});
                     break;
                 case 4:
                     song->ChangeTempo(1);
@@ -136,8 +137,10 @@ void BM_HistoryMemory100Edits(benchmark::State& state) {
                     song->DeleteEvent(at());
                     break;
                 case 9:
-                    if (i == 49 || i == 99) song->RunValidation(TGMidi2::TValidationOptions{});
-                    else song->MoveEvent(at(), 1);
+                    if (i == 49 || i == 99)
+                        song->RunValidation(TGMidi2::TValidationOptions{});
+                    else
+                        song->MoveEvent(at(), 1);
                     break;
             }
             h.Push("edit " + std::to_string(i), std::move(before), *song);

@@ -134,8 +134,12 @@ void RunCopy(benchmark::State& state, Paste paste) {
     state.counters["records"] = static_cast<double>(clip.size());
 }
 
-void BM_CopyLyrics(benchmark::State& state) { RunCopy(state, sonaro::PasteClip); }
-void BM_CopyLyricsLiteral(benchmark::State& state) { RunCopy(state, sonaro::test::LiteralPaste); }
+void BM_CopyLyrics(benchmark::State& state) {
+    RunCopy(state, sonaro::PasteClip);
+}
+void BM_CopyLyricsLiteral(benchmark::State& state) {
+    RunCopy(state, sonaro::test::LiteralPaste);
+}
 
 }  // namespace
 

@@ -114,8 +114,7 @@ void BM_TransposeSection(benchmark::State& state) {
 }
 
 void BM_TransposeRange(benchmark::State& state) {
-    RunInPlace(state,
-               [](TGMidi2& s, int sign) { s.TransposeRange(0, INT_MAX, 127, 0, static_cast<int8_t>(sign), 3); });
+    RunInPlace(state, [](TGMidi2& s, int sign) { s.TransposeRange(0, INT_MAX, 127, 0, static_cast<int8_t>(sign), 3); });
 }
 
 void BM_TransposeSelective(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Speed of the song core on generated karaoke-like songs of 10k, 100k and 1M
 // events: reading a file, encoding the event list, saving the song.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -40,8 +39,8 @@ public:
         }
         const auto bytes = sonaro::bench::GenerateSong(events);
         const fs::path p = dir_ / ("song-" + std::to_string(events) + ".mid");
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return paths_.emplace(events, p.string()).first->second;
     }
     std::string OutPath() const { return (dir_ / "saved.mid").string(); }

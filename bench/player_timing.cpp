@@ -30,7 +30,7 @@ using namespace sonaro;
 namespace {
 
 constexpr int kPpqn = 480;
-constexpr int kTempo = 333333;  // 180 bpm
+constexpr int kTempo = 333333;    // 180 bpm
 constexpr int kStep = kPpqn / 8;  // a thirty-second note
 
 // Keeps the time of every message in memory taken and touched beforehand:
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     song.Ppqn = kPpqn;
     song.Loaded = true;
     int64_t prev = 0;
-    std::vector<double> idealMs;  // of every message, in order
+    std::vector<double> idealMs;   // of every message, in order
     std::vector<uint32_t> status;  // and its status byte
     for (Planned& p : plan) {
         p.Event[0] = static_cast<int32_t>(p.Tick - prev);

@@ -128,7 +128,8 @@ inline std::vector<uint8_t> GenerateSong(std::size_t events, uint32_t seed = 202
             c.Meta(gap, 0x06, "Part " + std::to_string(i / 2 + 1));
         } else {
             uint32_t us = 400000 + rng() % 300000;
-            c.Meta(gap, 0x51, std::string{static_cast<char>(us >> 16), static_cast<char>(us >> 8), static_cast<char>(us)});
+            c.Meta(gap, 0x51,
+                   std::string{static_cast<char>(us >> 16), static_cast<char>(us >> 8), static_cast<char>(us)});
         }
     }
     for (auto& t : tracks) t.End(0);
@@ -137,8 +138,14 @@ inline std::vector<uint8_t> GenerateSong(std::size_t events, uint32_t seed = 202
     for (const auto& t : tracks) {
         const auto& b = t.Body();
         const uint32_t n = static_cast<uint32_t>(b.size());
-        const uint8_t head[] = {'M', 'T', 'r', 'k', static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                                static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+        const uint8_t head[] = {'M',
+                                'T',
+                                'r',
+                                'k',
+                                static_cast<uint8_t>(n >> 24),
+                                static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 8),
+                                static_cast<uint8_t>(n)};
         file.insert(file.end(), head, head + 8);
         file.insert(file.end(), b.begin(), b.end());
     }

@@ -18,7 +18,9 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // Lookups are linear in the sections and entries: a few are enough to cover
 // every path without making a big input slow.
@@ -35,20 +37,29 @@ void CheckEntry(const IniFile& ini, const std::string& section, const std::vecto
     // The first entry of that name (in any letter case) is the one read.
     std::size_t first = 0;
     while (!EqualsNoCase(entries[first].first, key)) ++first;
-    const std::string read = ini.ReadString(section, key, "\x01" "fallback");
+    const std::string read = ini.ReadString(section, key,
+                                            "\x01"
+                                            "fallback");
     Check(read == entries[first].second);
 
     const auto number = ParseDecimal(read);
-    const bool fits = number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max();
+    const bool fits =
+        number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max();
     const int a = ini.ReadInteger(section, key, 7), b = ini.ReadInteger(section, key, -7);
-    if (fits) Check(a == *number && b == *number);
-    else Check(a == 7 && b == -7);
+    if (fits)
+        Check(a == *number && b == *number);
+    else
+        Check(a == 7 && b == -7);
 
     const bool t = ini.ReadBool(section, key, true), f = ini.ReadBool(section, key, false);
-    if (EqualsNoCase(read, "true") || EqualsNoCase(read, "yes")) Check(t && f);
-    else if (EqualsNoCase(read, "false") || EqualsNoCase(read, "no")) Check(!t && !f);
-    else if (number) Check(t == (*number != 0) && f == t);
-    else Check(t && !f);
+    if (EqualsNoCase(read, "true") || EqualsNoCase(read, "yes"))
+        Check(t && f);
+    else if (EqualsNoCase(read, "false") || EqualsNoCase(read, "no"))
+        Check(!t && !f);
+    else if (number)
+        Check(t == (*number != 0) && f == t);
+    else
+        Check(t && !f);
 
     // The hexadecimal reader of the voice map takes the same values.
     const auto hex = ParseHex(read);

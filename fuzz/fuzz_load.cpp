@@ -31,10 +31,28 @@ void CheckWellFormed(const std::vector<TEventTab>& events) {
 // The encoded body as a format 0 file of one track.
 std::vector<uint8_t> WrapTrack(const TDaneMidi& body, uint16_t ppqn) {
     const auto n = static_cast<uint32_t>(body.size());
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                 static_cast<uint8_t>(ppqn >> 8), static_cast<uint8_t>(ppqn & 0xFF),
-                                 'M', 'T', 'r', 'k', static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                                 static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    std::vector<uint8_t> file = {'M',
+                                 'T',
+                                 'h',
+                                 'd',
+                                 0,
+                                 0,
+                                 0,
+                                 6,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 static_cast<uint8_t>(ppqn >> 8),
+                                 static_cast<uint8_t>(ppqn & 0xFF),
+                                 'M',
+                                 'T',
+                                 'r',
+                                 'k',
+                                 static_cast<uint8_t>(n >> 24),
+                                 static_cast<uint8_t>(n >> 16),
+                                 static_cast<uint8_t>(n >> 8),
+                                 static_cast<uint8_t>(n)};
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }

@@ -2,11 +2,12 @@
 // real-time rights, a name of its own so that parallel tests never meet.
 #pragma once
 
-#include <jack/jack.h>
-
 #include <fcntl.h>
+#include <jack/jack.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,9 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace sonaro::test {
 
@@ -36,7 +35,9 @@ inline std::string FindProgram(const std::string& name) {
 
 // The JACK client threads of this process are created by the calling thread
 // and take its share of the processor: where allowed, a higher one.
-inline void FavourThreadsCreatedFromHere() { setpriority(PRIO_PROCESS, 0, -15); }
+inline void FavourThreadsCreatedFromHere() {
+    setpriority(PRIO_PROCESS, 0, -15);
+}
 
 class JackServer {
 public:

@@ -94,10 +94,18 @@ inline std::vector<TEventTab> RandomListSong(std::mt19937& rng, int ppqn, int co
     for (int k = 0; k < count; ++k) {
         int32_t delta = 0;
         switch (pick(4)) {
-            case 0: delta = 0; break;
-            case 1: delta = ppqn / 2 * pick(9); break;
-            case 2: delta = ppqn * 4 * pick(3); break;
-            default: delta = pick(ppqn * 3); break;
+            case 0:
+                delta = 0;
+                break;
+            case 1:
+                delta = ppqn / 2 * pick(9);
+                break;
+            case 2:
+                delta = ppqn * 4 * pick(3);
+                break;
+            default:
+                delta = pick(ppqn * 3);
+                break;
         }
         const int32_t ch = pick(4) == 0 ? 9 : pick(3);
         switch (pick(10)) {
@@ -114,11 +122,19 @@ inline std::vector<TEventTab> RandomListSong(std::mt19937& rng, int ppqn, int co
                 ev.push_back({delta, kControl + ch, 0, kMsb[pick(5)]});
                 break;
             }
-            case 3: ev.push_back({delta, kControl + ch, 32, pick(4) == 0 ? 104 + pick(20) : pick(10)}); break;
+            case 3:
+                ev.push_back({delta, kControl + ch, 32, pick(4) == 0 ? 104 + pick(20) : pick(10)});
+                break;
             case 4:
-            case 5: ev.push_back({delta, kProgram + ch, pick(128)}); break;
-            case 6: ev.push_back({delta, kControl + ch, 7, pick(128)}); break;
-            default: ev.push_back({delta, kNoteOn + ch, 36 + pick(48), pick(3) == 0 ? 0 : 1 + pick(127)}); break;
+            case 5:
+                ev.push_back({delta, kProgram + ch, pick(128)});
+                break;
+            case 6:
+                ev.push_back({delta, kControl + ch, 7, pick(128)});
+                break;
+            default:
+                ev.push_back({delta, kNoteOn + ch, 36 + pick(48), pick(3) == 0 ? 0 : 1 + pick(127)});
+                break;
         }
     }
     ev.push_back({0, kEndOfTrack, 0});

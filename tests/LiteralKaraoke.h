@@ -30,11 +30,13 @@ inline TEventTab TimeSigRec(int32_t delta, int numerator, int power) {
 }
 
 inline TEventTab TempoRec(int32_t delta, int32_t usPerQuarter) {
-    return TEventTab{delta, kMetaTempo, 3, (usPerQuarter >> 16) & 0xFF, (usPerQuarter >> 8) & 0xFF,
-                     usPerQuarter & 0xFF};
+    return TEventTab{
+        delta, kMetaTempo, 3, (usPerQuarter >> 16) & 0xFF, (usPerQuarter >> 8) & 0xFF, usPerQuarter & 0xFF};
 }
 
-inline TEventTab EndRec(int32_t delta = 0) { return TEventTab{delta, kEndOfTrack, 0}; }
+inline TEventTab EndRec(int32_t delta = 0) {
+    return TEventTab{delta, kEndOfTrack, 0};
+}
 
 inline std::vector<int64_t> LiteralTicks(const std::vector<TEventTab>& ev) {
     std::vector<int64_t> t;
@@ -124,7 +126,9 @@ inline int LiteralInsertAt(TMidi& song, int64_t tick, int32_t code, const std::v
     return song.MoveEvent(0, static_cast<int>(tick - song.Events[0][0]));
 }
 
-inline std::vector<int32_t> RecordData(const TEventTab& e) { return std::vector<int32_t>(e.begin() + 2, e.end()); }
+inline std::vector<int32_t> RecordData(const TEventTab& e) {
+    return std::vector<int32_t>(e.begin() + 2, e.end());
+}
 
 // Quick insert one syllable at a time: the first at `from`, each further one
 // put just before the previous one and moved `step` ticks later.
@@ -145,7 +149,8 @@ inline TKaraokeResult LiteralQuickInsert(TMidi& song, int64_t from, int64_t thru
 // Copy: from the last collected record to the first, a copy put at the start
 // and moved to target + its offset.
 inline void LiteralPaste(TMidi& song, const std::vector<TEventTab>& clip, int64_t target) {
-    for (auto it = clip.rbegin(); it != clip.rend(); ++it) LiteralInsertAt(song, target + (*it)[0], (*it)[1], RecordData(*it));
+    for (auto it = clip.rbegin(); it != clip.rend(); ++it)
+        LiteralInsertAt(song, target + (*it)[0], (*it)[1], RecordData(*it));
 }
 
 // Syllable i at ticks[i], from the last to the first, so that syllables at
@@ -218,11 +223,13 @@ inline std::vector<TEventTab> RandomKaraokeSong(std::mt19937& rng, int64_t ppqn,
         const uint32_t kind = rng() % 20;
         if (kind < 8) {
             const int ch = static_cast<int>(rng() % 3);
-            ev.push_back({d, kNoteOn + ch, 40 + static_cast<int>(rng() % 40), static_cast<int>(rng() % 3 == 0 ? 0 : 1 + rng() % 126)});
+            ev.push_back({d, kNoteOn + ch, 40 + static_cast<int>(rng() % 40),
+                          static_cast<int>(rng() % 3 == 0 ? 0 : 1 + rng() % 126)});
         } else if (kind < 12) {
             ev.push_back(LyricRec(d, kWords[rng() % 10]));
         } else if (kind < 15) {
-            ev.push_back(ChordRec(d, static_cast<int>(rng() % 26), static_cast<int>(rng() % 12), static_cast<int>(rng() % 12)));
+            ev.push_back(
+                ChordRec(d, static_cast<int>(rng() % 26), static_cast<int>(rng() % 12), static_cast<int>(rng() % 12)));
         } else if (kind < 17) {
             static const int kPowers[] = {1, 2, 2, 3, 3, 4, 9};
             ev.push_back(TimeSigRec(d, static_cast<int>(rng() % 8), kPowers[rng() % 7]));

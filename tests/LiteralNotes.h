@@ -39,8 +39,8 @@ inline std::vector<char> InRange(const TMidi& s, bool bySection, int section, in
 }
 
 // Survey, refusal check, then every note taken with its note off, in list order.
-inline int Transpose(TMidi& s, bool bySection, int section, int64_t start, int64_t end, int channel, int high,
-                     int low, int8_t interval) {
+inline int Transpose(TMidi& s, bool bySection, int section, int64_t start, int64_t end, int channel, int high, int low,
+                     int8_t interval) {
     if (!s.Loaded || channel < 0 || channel > 15 || section < -1 || section > 18) return 127;
     const std::vector<char> in = InRange(s, bySection, section, start, end);
     int max = 0, min = 127;
@@ -72,8 +72,8 @@ inline int Transpose(TMidi& s, bool bySection, int section, int64_t start, int64
         s.Events[i][2] += interval;
     }
     if (bySection)
-        s.AddLog(s.Message(kMsgTransposed,
-                           {s.SectionName(section), int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
+        s.AddLog(
+            s.Message(kMsgTransposed, {s.SectionName(section), int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
     else
         s.AddLog(s.Message(kMsgTransposedRange, {start, end, int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
     return 0xEEEE;
@@ -150,8 +150,8 @@ inline void CopyRange(TMidi& s, int start, int end, int high, int low, bool othe
     }
     s.MergeEvents(a, static_cast<int>(a.size()) - 1, targetTick);
     s.MergeEvents(b, static_cast<int>(b.size()) - 1, targetTick);
-    s.AddLog(s.Message(kMsgRangeCopied, {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick},
-                                         int64_t{target + 1}}));
+    s.AddLog(s.Message(kMsgRangeCopied,
+                       {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick}, int64_t{target + 1}}));
 }
 
 inline void RemoveRange(TMidi& s, int start, int end, int high, int low, bool others, int channel) {

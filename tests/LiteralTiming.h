@@ -3,13 +3,13 @@
 // ones against; plus random songs full of awkward cases.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "SmfBytes.h"
 
@@ -114,7 +114,8 @@ inline int LiteralChooseChordChannels(const TMidi& song, uint16_t& mask, TAkorBa
     if (!song.Loaded) return 0;
     int64_t count[16] = {};
     for (int c = 0; c < 16; ++c)
-        if (mask & (1u << c)) count[c] = LiteralChordChanges(song, LiteralChordBase(song, static_cast<uint16_t>(1u << c)));
+        if (mask & (1u << c))
+            count[c] = LiteralChordChanges(song, LiteralChordBase(song, static_cast<uint16_t>(1u << c)));
     int r = 10;
     int64_t top = 0;
     for (int c = 0; c < 16; ++c)
@@ -180,9 +181,12 @@ inline std::vector<TEventTab> RandomSong(std::mt19937& rng, int ppqn, std::size_
     static const char* const kMarkers[] = {"Main A", "Fill In AA", "Main B", "verse", "END_SEC"};
     auto tickAt = [&]() {
         switch (pick(4)) {
-        case 0: return pick(span / std::max(1, ppqn / 4) + 1) * std::max(1, ppqn / 4);
-        case 1: return pick(span / std::max(1, ppqn) + 1) * ppqn;
-        default: return pick(span + 1);
+            case 0:
+                return pick(span / std::max(1, ppqn / 4) + 1) * std::max(1, ppqn / 4);
+            case 1:
+                return pick(span / std::max(1, ppqn) + 1) * ppqn;
+            default:
+                return pick(span + 1);
         }
     };
     while (recs.size() < target) {
@@ -192,8 +196,8 @@ inline std::vector<TEventTab> RandomSong(std::mt19937& rng, int ppqn, std::size_
         const int t = tickAt();
         if (roll < 12) {
             // A chord: a few notes struck together, some ending together.
-            static const std::vector<int> kShapes[] = {{0, 4, 7}, {0, 3, 7}, {0, 4, 7, 10}, {0, 3, 6, 9}, {0, 5, 7},
-                                                       {0, 4, 8}, {0, 2, 7}, {0, 4, 7, 9}};
+            static const std::vector<int> kShapes[] = {{0, 4, 7}, {0, 3, 7}, {0, 4, 7, 10}, {0, 3, 6, 9},
+                                                       {0, 5, 7}, {0, 4, 8}, {0, 2, 7},     {0, 4, 7, 9}};
             const int root = 48 + pick(12);
             const int len = pick(5) == 0 ? pick(4) : ppqn / 2 + pick(ppqn * 2 + 1);
             for (int interval : kShapes[pick(8)]) {
@@ -204,9 +208,14 @@ inline std::vector<TEventTab> RandomSong(std::mt19937& rng, int ppqn, std::size_
         } else if (roll < 55) {
             int len;
             switch (pick(6)) {
-            case 0: len = pick(4); break;
-            case 1: len = ppqn / 4 * (1 + pick(4)); break;
-            default: len = 1 + pick(ppqn * 2 + 1);
+                case 0:
+                    len = pick(4);
+                    break;
+                case 1:
+                    len = ppqn / 4 * (1 + pick(4));
+                    break;
+                default:
+                    len = 1 + pick(ppqn * 2 + 1);
             }
             recs.push_back({t, kNoteOn + ch, key, 1 + pick(127)});
             if (pick(12) != 0) recs.push_back({t + len, kNoteOn + ch, key, 0});  // sometimes no note off

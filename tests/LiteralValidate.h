@@ -25,10 +25,18 @@ constexpr int kMsgDictionaryNotHex = 74;
 inline bool Usable(const TGMidi2& s) {
     return s.Loaded && !s.Events.empty() && s.Events.back().Code() == kEndOfTrack;
 }
-inline int Last(const TGMidi2& s) { return static_cast<int>(s.Events.size()) - 1; }
-inline bool IsCtl(const TEventTab& e) { return e.size() >= 4 && e[1] >= 0xB0 && e[1] <= 0xBF; }
-inline bool IsNote(const TEventTab& e) { return e.size() >= 4 && e[1] >= 0x90 && e[1] <= 0x9F; }
-inline int64_t Round(double v) { return RoundHalfEven(v); }
+inline int Last(const TGMidi2& s) {
+    return static_cast<int>(s.Events.size()) - 1;
+}
+inline bool IsCtl(const TEventTab& e) {
+    return e.size() >= 4 && e[1] >= 0xB0 && e[1] <= 0xBF;
+}
+inline bool IsNote(const TEventTab& e) {
+    return e.size() >= 4 && e[1] >= 0x90 && e[1] <= 0x9F;
+}
+inline int64_t Round(double v) {
+    return RoundHalfEven(v);
+}
 
 inline int64_t Beat(int64_t ppqn, int32_t power) {
     if (power < 0) return 0;
@@ -47,7 +55,8 @@ inline int64_t Tempo(const TEventTab& e) {
 }
 
 inline void Stop(TGMidi2& s, const std::string& section, const std::string& key) {
-    s.AddLog(s.Message(kMsgDictionaryNotHex, {s.DictionaryIni.ReadString(section, key, ""), "[" + section + "] " + key}));
+    s.AddLog(
+        s.Message(kMsgDictionaryNotHex, {s.DictionaryIni.ReadString(section, key, ""), "[" + section + "] " + key}));
     s.ValidationStopped = true;
 }
 
@@ -109,33 +118,69 @@ inline void LiteralRemoveUnnecessaryControllers(TGMidi2& s) {
             del = s.GetChannelStats(code & 0x0F)[1] == 0;
         } else if (code == 0xF0) {
             const int kind = TMidi::SysexKind(e);
-            if (kind == 0) del = f.mUniNonReal;
-            else if (kind == 1 || kind == 2 || kind == 5 || kind == 11) del = f.mSysExYamah;
-            else if (kind == 3) del = f.mSysExRolnd;
-            else if (kind == 4) del = f.mSysExKoorg;
-            else if (kind == 9) del = f.mUniRealTim;
-            else del = f.mOtherManuf;
+            if (kind == 0)
+                del = f.mUniNonReal;
+            else if (kind == 1 || kind == 2 || kind == 5 || kind == 11)
+                del = f.mSysExYamah;
+            else if (kind == 3)
+                del = f.mSysExRolnd;
+            else if (kind == 4)
+                del = f.mSysExKoorg;
+            else if (kind == 9)
+                del = f.mUniRealTim;
+            else
+                del = f.mOtherManuf;
         } else if (code >= 0xFF00 && code <= 0xFFFF) {
             switch (code - 0xFF00) {
-            case 0x00: del = f.mSeqNo; break;
-            case 0x01: del = f.mText; break;
-            case 0x02: del = f.mCopyr; break;
-            case 0x03: del = f.mSeqNa; break;
-            case 0x04: del = f.mInstr; break;
-            case 0x05: del = f.mLyric; break;
-            case 0x06: del = f.mMarke; break;
-            case 0x07: del = f.mCuePo; break;
-            case 0x20: del = f.mMIDCh; break;
-            case 0x21: del = f.mMIDPo; break;
-            case 0x54: del = f.mSMTPE; break;
-            case 0x59: del = f.mKeySi; break;
-            case 0x2F:
-            case 0x51: del = false; break;
-            case 0x58: del = Usable(e, s.Ppqn) && LiteralMeterAt(s, i) == -1; break;
-            case 0x7F:
-                del = f.mSpeci && !(e.size() >= 6 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 && e[5] == 0x08);
-                break;
-            default: del = true; break;
+                case 0x00:
+                    del = f.mSeqNo;
+                    break;
+                case 0x01:
+                    del = f.mText;
+                    break;
+                case 0x02:
+                    del = f.mCopyr;
+                    break;
+                case 0x03:
+                    del = f.mSeqNa;
+                    break;
+                case 0x04:
+                    del = f.mInstr;
+                    break;
+                case 0x05:
+                    del = f.mLyric;
+                    break;
+                case 0x06:
+                    del = f.mMarke;
+                    break;
+                case 0x07:
+                    del = f.mCuePo;
+                    break;
+                case 0x20:
+                    del = f.mMIDCh;
+                    break;
+                case 0x21:
+                    del = f.mMIDPo;
+                    break;
+                case 0x54:
+                    del = f.mSMTPE;
+                    break;
+                case 0x59:
+                    del = f.mKeySi;
+                    break;
+                case 0x2F:
+                case 0x51:
+                    del = false;
+                    break;
+                case 0x58:
+                    del = Usable(e, s.Ppqn) && LiteralMeterAt(s, i) == -1;
+                    break;
+                case 0x7F:
+                    del = f.mSpeci && !(e.size() >= 6 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 && e[5] == 0x08);
+                    break;
+                default:
+                    del = true;
+                    break;
             }
         }
         if (del)
@@ -176,75 +221,77 @@ inline void LiteralNrpnToCc(TGMidi2& s) {
         const int c = e[1] & 0x0F, code = e[1];
         const uint16_t v = static_cast<uint16_t>(e[3] & 0xFF);
         switch (e[2]) {
-        case 99:
-            nrpn[c] = static_cast<uint16_t>((v << 8) | (nrpn[c] & 0xFF));
-            rpn[c] = 0xFFFF;
-            s.DeleteEvent(i);
-            break;
-        case 98:
-            nrpn[c] = static_cast<uint16_t>((nrpn[c] & 0xFF00) | v);
-            rpn[c] = 0xFFFF;
-            s.DeleteEvent(i);
-            break;
-        case 101:
-            rpn[c] = static_cast<uint16_t>((v << 8) | (rpn[c] & 0xFF));
-            nrpn[c] = 0xFFFF;
-            s.DeleteEvent(i);
-            break;
-        case 100:
-            rpn[c] = static_cast<uint16_t>((rpn[c] & 0xFF00) | v);
-            nrpn[c] = 0xFFFF;
-            s.DeleteEvent(i);
-            break;
-        case 6:
-            if (selected(nrpn[c])) {
-                const int m = lookup(nrpn[c]);
-                if (failed) return;
-                if (m <= 0x7F) {
-                    e[2] = m;
+            case 99:
+                nrpn[c] = static_cast<uint16_t>((v << 8) | (nrpn[c] & 0xFF));
+                rpn[c] = 0xFFFF;
+                s.DeleteEvent(i);
+                break;
+            case 98:
+                nrpn[c] = static_cast<uint16_t>((nrpn[c] & 0xFF00) | v);
+                rpn[c] = 0xFFFF;
+                s.DeleteEvent(i);
+                break;
+            case 101:
+                rpn[c] = static_cast<uint16_t>((v << 8) | (rpn[c] & 0xFF));
+                nrpn[c] = 0xFFFF;
+                s.DeleteEvent(i);
+                break;
+            case 100:
+                rpn[c] = static_cast<uint16_t>((rpn[c] & 0xFF00) | v);
+                nrpn[c] = 0xFFFF;
+                s.DeleteEvent(i);
+                break;
+            case 6:
+                if (selected(nrpn[c])) {
+                    const int m = lookup(nrpn[c]);
+                    if (failed) return;
+                    if (m <= 0x7F) {
+                        e[2] = m;
+                    } else {
+                        s.InsertBefore(i, code, {99, nrpn[c] >> 8});
+                        ++i;
+                        s.InsertBefore(i, code, {98, nrpn[c] & 0xFF});
+                        ++i;
+                    }
+                    ++i;
+                } else if (supported(rpn[c])) {
+                    s.InsertBefore(i, code, {101, rpn[c] >> 8});
+                    ++i;
+                    s.InsertBefore(i, code, {100, rpn[c] & 0xFF});
+                    ++i;
+                    ++i;
                 } else {
-                    s.InsertBefore(i, code, {99, nrpn[c] >> 8});
-                    ++i;
-                    s.InsertBefore(i, code, {98, nrpn[c] & 0xFF});
-                    ++i;
+                    s.DeleteEvent(i);
                 }
-                ++i;
-            } else if (supported(rpn[c])) {
-                s.InsertBefore(i, code, {101, rpn[c] >> 8});
-                ++i;
-                s.InsertBefore(i, code, {100, rpn[c] & 0xFF});
-                ++i;
-                ++i;
-            } else {
-                s.DeleteEvent(i);
+                break;
+            case 38: {
+                bool keep = supported(rpn[c]);
+                if (selected(nrpn[c])) {
+                    const int m = lookup(nrpn[c]);
+                    if (failed) return;
+                    keep = keep || m == 0xFF;
+                }
+                if (keep)
+                    ++i;
+                else
+                    s.DeleteEvent(i);
+                break;
             }
-            break;
-        case 38: {
-            bool keep = supported(rpn[c]);
-            if (selected(nrpn[c])) {
-                const int m = lookup(nrpn[c]);
-                if (failed) return;
-                keep = keep || m == 0xFF;
-            }
-            if (keep)
+            case 96:
+            case 97:
+                if (supported(rpn[c])) {
+                    s.InsertBefore(i, code, {101, rpn[c] >> 8});
+                    ++i;
+                    s.InsertBefore(i, code, {100, rpn[c] & 0xFF});
+                    ++i;
+                    ++i;
+                } else {
+                    s.DeleteEvent(i);
+                }
+                break;
+            default:
                 ++i;
-            else
-                s.DeleteEvent(i);
-            break;
-        }
-        case 96:
-        case 97:
-            if (supported(rpn[c])) {
-                s.InsertBefore(i, code, {101, rpn[c] >> 8});
-                ++i;
-                s.InsertBefore(i, code, {100, rpn[c] & 0xFF});
-                ++i;
-                ++i;
-            } else {
-                s.DeleteEvent(i);
-            }
-            break;
-        default: ++i; break;
+                break;
         }
     }
     s.AddLog(s.Message(kMsgNrpnToCc));
@@ -557,8 +604,8 @@ inline void LiteralArrangeInitialControllers(TGMidi2& s) {
     int channels = 0;
     for (int c = 0; c < 16; ++c)
         if (s.GetChannelStats(c)[1] > 0) ++channels;
-    const int64_t length = 5 * static_cast<int64_t>(sysex.size()) + int64_t{channels} * s.reservedTicksPerChannel() +
-                           s.Ppqn + s.Ppqn / 2;
+    const int64_t length =
+        5 * static_cast<int64_t>(sysex.size()) + int64_t{channels} * s.reservedTicksPerChannel() + s.Ppqn + s.Ppqn / 2;
     while (bar > 0 && s.Events[0][0] < length) s.Events[0][0] += static_cast<int32_t>(bar);
 
     if (s.InsertBefore(0, kMetaTimeSig, vdm.timeSignature)) {

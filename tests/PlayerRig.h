@@ -22,8 +22,12 @@ inline std::string Hex(const std::vector<uint8_t>& b) {
     }
     return s;
 }
-inline std::string Msg(int status, int d1) { return Hex({uint8_t(status), uint8_t(d1)}); }
-inline std::string Msg(int status, int d1, int d2) { return Hex({uint8_t(status), uint8_t(d1), uint8_t(d2)}); }
+inline std::string Msg(int status, int d1) {
+    return Hex({uint8_t(status), uint8_t(d1)});
+}
+inline std::string Msg(int status, int d1, int d2) {
+    return Hex({uint8_t(status), uint8_t(d1), uint8_t(d2)});
+}
 
 // Controller `cc` with value 0 on the sixteen channels.
 inline std::vector<std::string> AllChannels(int cc) {
@@ -46,7 +50,8 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
 
 // Records with absolute ticks in [0] become a song: deltas, then End of Track.
 inline std::unique_ptr<TGMidi2> SongAt(std::vector<TEventTab> records, uint16_t ppqn = 480) {
-    std::stable_sort(records.begin(), records.end(), [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; });
     int32_t prev = 0;
     for (TEventTab& e : records) {
         int32_t at = e[0];
@@ -60,8 +65,12 @@ inline std::unique_ptr<TGMidi2> SongAt(std::vector<TEventTab> records, uint16_t 
 inline TEventTab Tempo(int32_t at, int32_t micros) {
     return {at, kMetaTempo, 3, (micros >> 16) & 0xFF, (micros >> 8) & 0xFF, micros & 0xFF};
 }
-inline TEventTab Meter(int32_t at, int32_t num, int32_t power) { return {at, kMetaTimeSig, 4, num, power, 24, 8}; }
-inline TEventTab Lyric(int32_t at, char c) { return {at, kMetaLyric, 1, c}; }
+inline TEventTab Meter(int32_t at, int32_t num, int32_t power) {
+    return {at, kMetaTimeSig, 4, num, power, 24, 8};
+}
+inline TEventTab Lyric(int32_t at, char c) {
+    return {at, kMetaLyric, 1, c};
+}
 
 struct TNotice {
     double Time;

@@ -39,9 +39,9 @@ inline Bytes Chunk(const std::string& tag, const Bytes& body) {
 }
 
 inline Bytes Header(uint16_t format, uint16_t tracks, uint16_t ppqn) {
-    return Chunk("MThd", {static_cast<uint8_t>(format >> 8), static_cast<uint8_t>(format),
-                          static_cast<uint8_t>(tracks >> 8), static_cast<uint8_t>(tracks),
-                          static_cast<uint8_t>(ppqn >> 8), static_cast<uint8_t>(ppqn)});
+    return Chunk("MThd",
+                 {static_cast<uint8_t>(format >> 8), static_cast<uint8_t>(format), static_cast<uint8_t>(tracks >> 8),
+                  static_cast<uint8_t>(tracks), static_cast<uint8_t>(ppqn >> 8), static_cast<uint8_t>(ppqn)});
 }
 
 inline const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};

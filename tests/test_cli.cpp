@@ -1,11 +1,11 @@
 // sonaro-cli as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 #include "CliRun.h"
 #include "SmfBytes.h"
@@ -24,7 +24,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string Put(const std::string& name, const Bytes& b) {
         fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
         return p.string();
     }
     fs::path dir;
@@ -76,8 +77,14 @@ TEST(CliUsage, ExitCodes) {
     struct Case {
         const char* args;
         int status;
-    } cases[] = {{"--help", 0}, {"--version", 0}, {"", 2}, {"bogus", 2}, {"dump", 2}, {"save onlyone", 2},
-                 {"--frobnicate dump x", 2}, {"--lang xx dump x", 2}};
+    } cases[] = {{"--help", 0},
+                 {"--version", 0},
+                 {"", 2},
+                 {"bogus", 2},
+                 {"dump", 2},
+                 {"save onlyone", 2},
+                 {"--frobnicate dump x", 2},
+                 {"--lang xx dump x", 2}};
     for (const Case& c : cases) EXPECT_EQ(RunCli(c.args).status, c.status) << c.args;
     EXPECT_NE(RunCli("--help").out.find("usage: sonaro-cli"), std::string::npos);
 }
@@ -106,7 +113,8 @@ TEST_F(Cli, PlayingCommandsRunSonaroPlayBeside) {
 
 TEST_F(Cli, BatchGoesOnPastAFailedFile) {
     // Two overlapping strikes of one key: the gate time tool ends the first at the second.
-    Bytes song = Smf(0, 1, 96, {Cat({{0, 0x90, 60, 100}, {10, 0x90, 60, 90}, {10, 0x90, 60, 0}, {10, 0x90, 60, 0}, kEnd})});
+    Bytes song =
+        Smf(0, 1, 96, {Cat({{0, 0x90, 60, 100}, {10, 0x90, 60, 90}, {10, 0x90, 60, 0}, {10, 0x90, 60, 0}, kEnd})});
     fs::create_directories(dir / "in" / "sub");
     Put("in/a.mid", song);
     Put("in/sub/b.KAR", song);
@@ -124,8 +132,9 @@ TEST_F(Cli, BatchGoesOnPastAFailedFile) {
 
 TEST_F(Cli, BatchInPlaceKeepsABackup) {
     // Duplicates at the first record's tick stay: the pair starts after a program change.
-    Bytes song = Smf(0, 1, 96, {Cat({{0, 0xC0, 1}, {10, 0x90, 60, 100}, {0, 0x90, 60, 90}, {10, 0x90, 60, 0},
-                                     {0, 0x90, 60, 0}, kEnd})});
+    Bytes song =
+        Smf(0, 1, 96,
+            {Cat({{0, 0xC0, 1}, {10, 0x90, 60, 100}, {0, 0x90, 60, 90}, {10, 0x90, 60, 0}, {0, 0x90, 60, 0}, kEnd})});
     std::string f = Put("s.mid", song);
     CliRun r = RunCli("remove-duplicates --in-place " + f);
     EXPECT_EQ(r.status, 0) << r.out;

@@ -32,12 +32,12 @@ TEST(CodePage, RefusesWhatThePageLacksAndWritesNothing) {
         TCodePage page;
         std::string text, refused;
     } cases[] = {
-        {TCodePage::Iso8859_2, "5 \u20AC", "\u20AC"},                                   // €
-        {TCodePage::Windows1250, "\u0436", "\u0436"},                                   // ж
-        {TCodePage::Windows1250, "a\u0436b\u20AC\u0436c\u4E2D", "\u0436\u4E2D"},        // € is in 1250
+        {TCodePage::Iso8859_2, "5 \u20AC", "\u20AC"},                             // €
+        {TCodePage::Windows1250, "\u0436", "\u0436"},                             // ж
+        {TCodePage::Windows1250, "a\u0436b\u20AC\u0436c\u4E2D", "\u0436\u4E2D"},  // € is in 1250
         {TCodePage::Iso8859_1, "\u0436\u20AC\u0436\u0142", "\u0436\u20AC\u0142"},
-        {TCodePage::Windows1250, "ok\uFFFD", "\uFFFD"},                                 // stands for no byte
-        {TCodePage::Windows1252, "ab\xC3", "\uFFFD"},                                   // broken UTF-8
+        {TCodePage::Windows1250, "ok\uFFFD", "\uFFFD"},  // stands for no byte
+        {TCodePage::Windows1252, "ab\xC3", "\uFFFD"},    // broken UTF-8
         {TCodePage::Utf8, "ab\xC0\xAF", "\uFFFD"},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,7 @@ TEST(CodePage, ControlBytesAndUndefinedBytes) {
         TCodePage page;
         std::string bytes, text;
     } cases[] = {
-        {TCodePage::Iso8859_1, "\x85\x9F", "\u0085\u009F"},   // C1 controls are characters of ISO-8859
+        {TCodePage::Iso8859_1, "\x85\x9F", "\u0085\u009F"},  // C1 controls are characters of ISO-8859
         {TCodePage::Iso8859_2, "\x80", "\u0080"},
         {TCodePage::Windows1250, "\x80\x81\x84", "\u20AC\uFFFD\u201E"},
         {TCodePage::Windows1252, "\x81\x8D\x8F\x90\x9D", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -91,9 +91,12 @@ TEST(CodePage, Utf8DecodingReplacesBrokenSequences) {
     } cases[] = {
         {"\xF0\x9F\x98\x80 \xE2\x82\xAC", "\U0001F600 \u20AC"},
         {"a\xC3", "a\uFFFD"},
-        {"\xE2\x82" "a", "\uFFFD" "a"},        // a cut sequence is one replacement
-        {"\xC0\xAF", "\uFFFD\uFFFD"},          // overlong
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+        {"\xE2\x82"
+         "a",
+         "\uFFFD"
+         "a"},                                             // a cut sequence is one replacement
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\x80\xBF", "\uFFFD\uFFFD"},
         {"\xFF", "\uFFFD"},

@@ -73,7 +73,8 @@ TEST(ShippedData, EveryKitHasItsDrumKeyNames) {
         if (base != "X") {
             EXPECT_TRUE(vm.DrumKeyIni.HasSection(base)) << kit << " based on " << base;
         }
-        for (int note = 35; note <= 81; ++note) EXPECT_FALSE(vm.noteName(kit, base, note).empty()) << kit << " " << note;
+        for (int note = 35; note <= 81; ++note)
+            EXPECT_FALSE(vm.noteName(kit, base, note).empty()) << kit << " " << note;
     }
     EXPECT_GE(kits, 9);
     EXPECT_EQ(vm.drumKitOf(120, 0, 40), "Brush Set");
@@ -99,8 +100,8 @@ TEST(ShippedData, DictionaryGivesTheControllerDefaults) {
     ASSERT_TRUE(song.controllerDefaults(d));
     struct Case {
         int controller, value;
-    } cases[] = {{0, 0x00}, {1, 0x00}, {7, 0x64}, {10, 0x40}, {11, 0x7F}, {32, 0x00}, {64, 0x00},
-                 {71, 0x40}, {74, 0x40}, {91, 0x28}, {93, 0x00}};
+    } cases[] = {{0, 0x00},  {1, 0x00},  {7, 0x64},  {10, 0x40}, {11, 0x7F}, {32, 0x00},
+                 {64, 0x00}, {71, 0x40}, {74, 0x40}, {91, 0x28}, {93, 0x00}};
     for (const Case& c : cases) EXPECT_EQ(d[static_cast<std::size_t>(c.controller)], c.value) << c.controller;
     for (std::size_t k = 0; k < d.size(); ++k)
         EXPECT_TRUE(d[k] <= 0x7F || d[k] == 0xF0 || d[k] == 0xF1 || d[k] == 0xFF) << k;

@@ -1,14 +1,13 @@
 // The rows of the event list: the five texts of every kind of event, the
 // channel filter, finding, and the shared walk against the per-row walk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "CliRun.h"
 #include "EventListRows.h"
@@ -31,7 +30,9 @@ Bytes Meta(uint32_t delta, uint8_t type, const Bytes& data) {
     return Cat({Vlq(delta), {0xFF, type}, Vlq(static_cast<uint32_t>(data.size())), data});
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // One track with every kind of event the list names, at 96 ticks per quarter
 // and 6/8 from bar 1 (a beat of 48 ticks, bars of 288).
@@ -203,11 +204,13 @@ TEST(EventListRows, FindTakesTheFirstMatchBelowAndDoesNotWrap) {
     TEventListRows rows;
     rows.Rebuild(*song, 0xFFFF, &Gm2());
     // Each entry of the type box finds a row of its kind, first from the top.
-    const char* const firstEvent[] = {"Note  On  [C-2]", "Poli After  [C3]", "Bank Select MSB [0]", "Program Change",
-                                      "Channel After",   "Pitch Bend",       "GM System On",        "Sequence Number",
-                                      "Text",            "Copyright",        "Sequence Name",       "Instrument",
-                                      "Lyric",           "Marker",           "Cue Point",           "Tempo",
-                                      "SMTPE Offset",    "Time Signature",   "Key Signature"};
+    const char* const firstEvent[] = {"Note  On  [C-2]", "Poli After  [C3]", "Bank Select MSB [0]",
+                                      "Program Change",  "Channel After",    "Pitch Bend",
+                                      "GM System On",    "Sequence Number",  "Text",
+                                      "Copyright",       "Sequence Name",    "Instrument",
+                                      "Lyric",           "Marker",           "Cue Point",
+                                      "Tempo",           "SMTPE Offset",     "Time Signature",
+                                      "Key Signature"};
     ASSERT_EQ(EventKinds().size(), std::size(firstEvent));
     for (std::size_t k = 0; k < EventKinds().size(); ++k) {
         const TEventKind& kind = EventKinds()[k];
@@ -247,20 +250,20 @@ TEST(EventListRows, TextsInTheChosenCodePage) {
 
 TEST(EventListRows, OddAndDamagedRecordsStillGiveTexts) {
     auto song = SongOf({
-        {0, kMetaTempo, 3, 0, 0, 0},           // 0: a tempo of 0 microseconds
-        {0, kMetaTempo, 3, 7},                 // 1: a tempo holding one byte of three
-        {0, kNoteOn, 60},                      // 2: a note without velocity
-        {0, 0x85, 60, 0},                      // 3: a code the list does not know
-        {0, 0xF5},                             // 4: a bare code
-        {0, kSysEx, 10, 0x43},                 // 5: a message claiming ten bytes, holding one
-        {0, kMetaTimeSig, 4, 4, 200, 24, 8},   // 6: a beat of no ticks
-        {0, kMetaTimeSig, 4, 0, 2, 24, 8},     // 7: a bar of no beats
-        {0, kMetaTimeSig},                     // 8: nothing at all
-        {0, 0xFF59, 2, 100, 0},                // 9: no such key
-        {0, 0xFF59, 2, 8, 1},                  // 10: past the end of the sharps
-        {0, kMetaLyric, -4, 'x'},              // 11: a negative length
-        {0, 0xFF99, 2, 1, 2},                  // 12: a meta type above the list's
-        {1920, kNoteOn, 60, 0},                // 13: a bar later in 4/4
+        {0, kMetaTempo, 3, 0, 0, 0},          // 0: a tempo of 0 microseconds
+        {0, kMetaTempo, 3, 7},                // 1: a tempo holding one byte of three
+        {0, kNoteOn, 60},                     // 2: a note without velocity
+        {0, 0x85, 60, 0},                     // 3: a code the list does not know
+        {0, 0xF5},                            // 4: a bare code
+        {0, kSysEx, 10, 0x43},                // 5: a message claiming ten bytes, holding one
+        {0, kMetaTimeSig, 4, 4, 200, 24, 8},  // 6: a beat of no ticks
+        {0, kMetaTimeSig, 4, 0, 2, 24, 8},    // 7: a bar of no beats
+        {0, kMetaTimeSig},                    // 8: nothing at all
+        {0, 0xFF59, 2, 100, 0},               // 9: no such key
+        {0, 0xFF59, 2, 8, 1},                 // 10: past the end of the sharps
+        {0, kMetaLyric, -4, 'x'},             // 11: a negative length
+        {0, 0xFF99, 2, 1, 2},                 // 12: a meta type above the list's
+        {1920, kNoteOn, 60, 0},               // 13: a bar later in 4/4
         {0, kEndOfTrack, 0},
     });
     TEventListRows rows;
@@ -304,8 +307,8 @@ TEST(EventListNames, Controllers) {
     struct Case {
         int number;
         const char* name;
-    } cases[] = {{0, "Bank Select MSB [0]"},  {10, "Panorama       [10]"},  {120, "All Sound Off [120]"},
-                 {3, "CC (unknown)    [3]"},  {12, "Effect Control1 [12]"}, {121, "Reset AllCtrl. [121]"},
+    } cases[] = {{0, "Bank Select MSB [0]"},   {10, "Panorama       [10]"},  {120, "All Sound Off [120]"},
+                 {3, "CC (unknown)    [3]"},   {12, "Effect Control1 [12]"}, {121, "Reset AllCtrl. [121]"},
                  {127, "Poly Mode On  [127]"}, {200, "CC (unknown)  [200]"}};
     for (const Case& c : cases) EXPECT_EQ(ControllerName(c.number), c.name) << c.number;
 }
@@ -314,7 +317,7 @@ TEST(EventListNames, KeySignatures) {
     struct Case {
         int key, mode;
         const char* name;
-    } cases[] = {{0, 0, "C-dur"},   {0, 1, "A-mol"},   {2, 0, "D-dur"},  {255, 0, "F-dur"}, {253, 1, "C-mol"},
+    } cases[] = {{0, 0, "C-dur"},    {0, 1, "A-mol"},  {2, 0, "D-dur"},  {255, 0, "F-dur"}, {253, 1, "C-mol"},
                  {249, 0, "Cb-dur"}, {7, 1, "A#-mol"}, {7, 0, "C#-dur"}, {-1, 0, "F-dur"},  {252, 7, "F-mol"},
                  {8, 1, ""},         {100, 0, ""},     {248, 0, ""},     {256, 0, ""}};
     for (const Case& c : cases) EXPECT_EQ(KeySignatureName(c.key, c.mode), c.name) << c.key << " " << c.mode;
@@ -407,8 +410,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Put(const std::string& name, const Bytes& data) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                          static_cast<std::streamsize>(data.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         return (dir / name).string();
     }
     fs::path dir;

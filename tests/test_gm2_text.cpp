@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "LiteralText.h"
 #include "CliRun.h"
+#include "LiteralText.h"
 #include "SmfBytes.h"
 
 using namespace sonaro;

@@ -2,7 +2,6 @@
 // log lines, the actions against their one-record-at-a-time versions on random
 // songs, and the whole run on real songs.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +13,8 @@
 #include <map>
 #include <random>
 
-#include "LiteralValidate.h"
 #include "CliRun.h"
+#include "LiteralValidate.h"
 #include "SmfBytes.h"
 #include "VoiceMap.h"
 
@@ -39,14 +38,30 @@ std::vector<TEventTab> Records(const RowList& rows) {
     return r;
 }
 
-Row On(int d, int ch, int key, int vel) { return {d, 0x90 + ch, key, vel}; }
-Row Off(int d, int ch, int key) { return {d, 0x90 + ch, key, 0}; }
-Row Cc(int d, int ch, int n, int v) { return {d, 0xB0 + ch, n, v}; }
-Row Pc(int d, int ch, int p) { return {d, 0xC0 + ch, p}; }
-Row Cp(int d, int ch, int v) { return {d, 0xD0 + ch, v}; }
-Row Pb(int d, int ch, int lsb, int msb) { return {d, 0xE0 + ch, lsb, msb}; }
-Row Kp(int d, int ch, int key, int v) { return {d, 0xA0 + ch, key, v}; }
-Row End(int d) { return {d, kEndOfTrack, 0}; }
+Row On(int d, int ch, int key, int vel) {
+    return {d, 0x90 + ch, key, vel};
+}
+Row Off(int d, int ch, int key) {
+    return {d, 0x90 + ch, key, 0};
+}
+Row Cc(int d, int ch, int n, int v) {
+    return {d, 0xB0 + ch, n, v};
+}
+Row Pc(int d, int ch, int p) {
+    return {d, 0xC0 + ch, p};
+}
+Row Cp(int d, int ch, int v) {
+    return {d, 0xD0 + ch, v};
+}
+Row Pb(int d, int ch, int lsb, int msb) {
+    return {d, 0xE0 + ch, lsb, msb};
+}
+Row Kp(int d, int ch, int key, int v) {
+    return {d, 0xA0 + ch, key, v};
+}
+Row End(int d) {
+    return {d, kEndOfTrack, 0};
+}
 Row Meta(int d, int type, std::vector<int32_t> bytes) {
     Row r{d, 0xFF00 + type, static_cast<int32_t>(bytes.size())};
     r.insert(r.end(), bytes.begin(), bytes.end());
@@ -62,8 +77,12 @@ Row Sx(int d, std::vector<int32_t> bytes) {
     r.insert(r.end(), bytes.begin(), bytes.end());
     return r;
 }
-Row Tempo(int d, int us) { return Meta(d, 0x51, {us >> 16, (us >> 8) & 0xFF, us & 0xFF}); }
-Row TimeSig(int d, int num, int power, int clocks = 24, int q = 8) { return Meta(d, 0x58, {num, power, clocks, q}); }
+Row Tempo(int d, int us) {
+    return Meta(d, 0x51, {us >> 16, (us >> 8) & 0xFF, us & 0xFF});
+}
+Row TimeSig(int d, int num, int power, int clocks = 24, int q = 8) {
+    return Meta(d, 0x58, {num, power, clocks, q});
+}
 
 const std::vector<int32_t> kGmOn = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
 const std::vector<int32_t> kGm2On = {0x7E, 0x7F, 0x09, 0x03, 0xF7};
@@ -75,7 +94,8 @@ class Folder {
 public:
     explicit Folder(const std::string& dictionary) {
         static int serial = 0;
-        path_ = fs::temp_directory_path() / ("sonaro-validate-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+        path_ = fs::temp_directory_path() /
+                ("sonaro-validate-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
         fs::create_directories(path_);
         if (!dictionary.empty()) std::ofstream(path_ / "slownik.ini") << dictionary;
     }
@@ -90,11 +110,10 @@ private:
 // A dictionary: the usual GM2 reset values unless `cc` says otherwise ("" drops a key).
 std::string Dictionary(const std::map<int, std::string>& cc = {}, const std::map<std::string, std::string>& nrpn = {},
                        const std::string& size = "131") {
-    std::map<int, std::string> values = {{0, "00"},  {1, "00"},  {6, "F0"},  {7, "64"},  {10, "40"}, {11, "7F"},
-                                         {32, "00"}, {38, "F0"}, {64, "00"}, {65, "00"}, {66, "00"}, {67, "00"},
-                                         {71, "40"}, {72, "40"}, {73, "40"}, {74, "40"}, {91, "28"}, {93, "00"},
-                                         {94, "00"}, {96, "F0"}, {97, "F0"}, {98, "F0"}, {99, "F0"}, {100, "F0"},
-                                         {101, "F0"}, {126, "7F"}};
+    std::map<int, std::string> values = {
+        {0, "00"},  {1, "00"},  {6, "F0"},  {7, "64"},  {10, "40"}, {11, "7F"},  {32, "00"},  {38, "F0"}, {64, "00"},
+        {65, "00"}, {66, "00"}, {67, "00"}, {71, "40"}, {72, "40"}, {73, "40"},  {74, "40"},  {91, "28"}, {93, "00"},
+        {94, "00"}, {96, "F0"}, {97, "F0"}, {98, "F0"}, {99, "F0"}, {100, "F0"}, {101, "F0"}, {126, "7F"}};
     for (const auto& [k, v] : cc) values[k] = v;
     std::string text = "[MAIN]\nTEST=1\n[ControlChange]\n";
     for (const auto& [k, v] : values)
@@ -113,16 +132,24 @@ std::unique_ptr<TGMidi2> SongIn(const Folder& folder, const RowList& rows, uint1
 }
 
 // The log lines after the one a fresh song starts with.
-std::vector<std::string> Lines(const TGMidi2& s) { return {s.Log.begin() + 1, s.Log.end()}; }
+std::vector<std::string> Lines(const TGMidi2& s) {
+    return {s.Log.begin() + 1, s.Log.end()};
+}
 
-std::string Removed(int n) { return "were removed " + std::to_string(n) + " unnecessary notes"; }
+std::string Removed(int n) {
+    return "were removed " + std::to_string(n) + " unnecessary notes";
+}
 const std::string kNoNoteOff = "for the removed note wasn't found NoteOff event";
 const std::string kControllersDone = "were removed redundant controllers";
 const std::string kNrpnDone = "the 'Change NRPN to CC' (71, 72, 73, 74, 75) was done";
 const std::string kVolumeDone = "the 'Volume to Expression' was done";
-std::string Duplicates(int n) { return "were removed " + std::to_string(n) + " duplicates of controllers"; }
+std::string Duplicates(int n) {
+    return "were removed " + std::to_string(n) + " duplicates of controllers";
+}
 const std::string kArrangeDone = "the 'Arrangement of initial controllers' was done";
-std::string Banks(int n) { return "were changed " + std::to_string(n) + " other banks to banks of GM2"; }
+std::string Banks(int n) {
+    return "were changed " + std::to_string(n) + " other banks to banks of GM2";
+}
 const std::string kBegin = "-----begin-----validation";
 const std::string kDone = "validation SMF was done";
 
@@ -160,8 +187,11 @@ TEST(ValidationQueries, MeterAt) {
         {"a beat but not a bar", {TimeSig(480, 3, 2), End(0)}, 480, 0, -1},
         {"6/8 then a bar of 6/8", {TimeSig(0, 6, 3), TimeSig(1440, 2, 2), End(0)}, 480, 1, 2 * 256 + 2},
         {"6/8 then half a bar", {TimeSig(0, 6, 3), TimeSig(720, 2, 2), End(0)}, 480, 1, -1},
-        {"an ignored signature keeps the meter", {TimeSig(0, 3, 2), TimeSig(1000, 5, 2), TimeSig(440, 4, 2), End(0)},
-         480, 2, 4 * 256 + 2},
+        {"an ignored signature keeps the meter",
+         {TimeSig(0, 3, 2), TimeSig(1000, 5, 2), TimeSig(440, 4, 2), End(0)},
+         480,
+         2,
+         4 * 256 + 2},
         {"2/2 beats of two quarters", {TimeSig(0, 2, 1), TimeSig(1920, 4, 2), End(0)}, 480, 1, 4 * 256 + 2},
         {"numerator 0 can not set a meter", {TimeSig(0, 0, 2), End(0)}, 480, 0, -1},
         {"after numerator 0 the meter stays 4/4", {TimeSig(0, 0, 2), TimeSig(1920, 3, 2), End(0)}, 480, 1, 3 * 256 + 2},
@@ -249,12 +279,14 @@ TEST(ValidationControllers, RemovesWhatTheFiltersName) {
     };
     std::vector<Case> cases = {
         {"a channel without notes loses its channel messages",
-         with({Cc(0, 1, 7, 100), Pc(0, 1, 5), Cp(0, 1, 3), Pb(0, 1, 0, 64), Kp(0, 1, 60, 4), Cc(0, 0, 7, 90), Pc(0, 0, 3)}),
+         with({Cc(0, 1, 7, 100), Pc(0, 1, 5), Cp(0, 1, 3), Pb(0, 1, 0, 64), Kp(0, 1, 60, 4), Cc(0, 0, 7, 90),
+               Pc(0, 0, 3)}),
          with({Cc(0, 0, 7, 90), Pc(0, 0, 3)}),
          {kControllersDone}},
         {"system exclusive by maker, default filters",
-         with({Sx(0, kGmOn), Sx(0, {0x7F, 0x7F, 0x04, 0x01, 0, 0x7F, 0xF7}), Sx(0, kGsReset), Sx(0, {0x42, 0x30, 0x7F, 0xF7}),
-               Sx(0, kXgOn), Sx(0, {0x43, 0x73, 0x01, 0x51, 0xF7}), Sx(0, {0x44, 0x10, 0x20, 0xF7}), Sx(0, {0x41, 0xF7})}),
+         with({Sx(0, kGmOn), Sx(0, {0x7F, 0x7F, 0x04, 0x01, 0, 0x7F, 0xF7}), Sx(0, kGsReset),
+               Sx(0, {0x42, 0x30, 0x7F, 0xF7}), Sx(0, kXgOn), Sx(0, {0x43, 0x73, 0x01, 0x51, 0xF7}),
+               Sx(0, {0x44, 0x10, 0x20, 0xF7}), Sx(0, {0x41, 0xF7})}),
          with({Sx(0, {0x7F, 0x7F, 0x04, 0x01, 0, 0x7F, 0xF7}), Sx(0, kGsReset), Sx(0, {0x42, 0x30, 0x7F, 0xF7})}),
          {kControllersDone}},
         {"meta events by type, default filters",
@@ -291,9 +323,9 @@ TEST(ValidationControllers, FiltersCanBeTurned) {
     f.mText = false;
     f.mSpeci = true;
     song->RemoveUnnecessaryControllers();
-    EXPECT_EQ(Rows(song->Events), (RowList{Sx(0, kGmOn), Sx(0, {0x44, 0x10, 0x20, 0xF7}), Text(0, 0x01, "t"),
-                                          Meta(0, 0x7F, {0x42, 0x60, 0x08, 1, 2, 3, 0}), On(0, 0, 60, 100),
-                                          Off(10, 0, 60), End(0)}));
+    EXPECT_EQ(Rows(song->Events),
+              (RowList{Sx(0, kGmOn), Sx(0, {0x44, 0x10, 0x20, 0xF7}), Text(0, 0x01, "t"),
+                       Meta(0, 0x7F, {0x42, 0x60, 0x08, 1, 2, 3, 0}), On(0, 0, 60, 100), Off(10, 0, 60), End(0)}));
 }
 
 // --- step 3 ---
@@ -346,10 +378,7 @@ TEST(ValidationNrpn, ParameterSelectionsAndDataEntry) {
          {Cc(0, 0, 101, 0), Cc(0, 0, 100, 1), Cc(10, 0, 38, 5), End(0)},
          {Cc(10, 0, 38, 5), End(0)},
          {kNrpnDone}},
-        {"so a second conversion removes it",
-         {Cc(10, 0, 38, 5), End(0)},
-         {End(0)},
-         {kNrpnDone}},
+        {"so a second conversion removes it", {Cc(10, 0, 38, 5), End(0)}, {End(0)}, {kNrpnDone}},
         {"other controllers pass",
          {Cc(0, 0, 7, 100), Cc(0, 0, 6, 3), Cc(5, 0, 10, 64), End(0)},
          {Cc(0, 0, 7, 100), Cc(5, 0, 10, 64), End(0)},
@@ -360,8 +389,8 @@ TEST(ValidationNrpn, ParameterSelectionsAndDataEntry) {
 
 TEST(ValidationNrpn, ADictionaryValueThatIsNotHexadecimalStopsTheAction) {
     Folder folder(Dictionary({}, {{"0121", "zz"}}));
-    const RowList in = {Cc(0, 0, 101, 0), Cc(0, 0, 100, 0), Cc(0, 0, 6, 2), Cc(0, 0, 99, 1), Cc(0, 0, 98, 0x21),
-                        Cc(10, 0, 6, 40), End(0)};
+    const RowList in = {Cc(0, 0, 101, 0),   Cc(0, 0, 100, 0), Cc(0, 0, 6, 2), Cc(0, 0, 99, 1),
+                        Cc(0, 0, 98, 0x21), Cc(10, 0, 6, 40), End(0)};
     auto song = SongIn(folder, in);
     song->NrpnToCc();
     EXPECT_EQ(Rows(song->Events), in);
@@ -388,14 +417,14 @@ TEST(ValidationVolume, VolumeFoldsIntoExpression) {
         {"changes after the first note become expression relative to the loudest level",
          {Cc(0, 0, 7, 100), On(10, 0, 60, 90), Cc(10, 0, 7, 50), Cc(10, 0, 11, 64), Off(10, 0, 60), End(0)},
          // products 100, 50, round(50 * 64 / 127) = 25; scaled by 127 / 100: 127, 63.5 -> 64, 31.75 -> 32
-         {Cc(10, 0, 7, 100), Cc(0, 0, 11, 127), On(0, 0, 60, 90), Cc(10, 0, 11, 64), Cc(10, 0, 11, 32),
-          Off(10, 0, 60), End(0)},
+         {Cc(10, 0, 7, 100), Cc(0, 0, 11, 127), On(0, 0, 60, 90), Cc(10, 0, 11, 64), Cc(10, 0, 11, 32), Off(10, 0, 60),
+          End(0)},
          {kVolumeDone}},
         {"a louder change later becomes the channel's volume",
          {On(0, 0, 60, 90), Cc(10, 0, 11, 100), Cc(10, 0, 7, 127), Off(10, 0, 60), End(0)},
          // start 100 * 127 / 127 = 100; then round(100 * 100 / 127) = 79; then round(127 * 100 / 127) = 100
-         {Cc(0, 0, 7, 100), Cc(0, 0, 11, 127), On(0, 0, 60, 90), Cc(10, 0, 11, 100), Cc(10, 0, 11, 127),
-          Off(10, 0, 60), End(0)},
+         {Cc(0, 0, 7, 100), Cc(0, 0, 11, 127), On(0, 0, 60, 90), Cc(10, 0, 11, 100), Cc(10, 0, 11, 127), Off(10, 0, 60),
+          End(0)},
          {kVolumeDone}},
         {"a channel without notes loses its volume and expression; a note off counts as a note",
          {Cc(0, 1, 7, 80), Cc(0, 1, 11, 80), Off(5, 2, 60), Cc(5, 3, 7, 50), End(0)},
@@ -424,16 +453,16 @@ TEST(ValidationVolume, StartingLevelsFromTheDictionary) {
         int volume, expression;
     } cases[] = {
         {{{7, "50 any text"}, {11, "40"}}, 80, 64},  // product round(80 * 64 / 127) = 40; 40 * 127 / 40
-        {{{7, ""}, {11, ""}}, 100, 127},            // absent: 64 and 7F
-        {{{7, "FF"}, {11, "F0"}}, 100, 127},        // special codes are no level
+        {{{7, ""}, {11, ""}}, 100, 127},             // absent: 64 and 7F
+        {{{7, "FF"}, {11, "F0"}}, 100, 127},         // special codes are no level
     };
     for (const LevelCase& c : cases) {
         Folder folder(Dictionary(c.cc));
         auto song = SongIn(folder, in);
         song->VolumeToExpression();
         const int product = static_cast<int>(RoundHalfEven(c.volume * c.expression / 127.0));
-        EXPECT_EQ(Rows(song->Events), (RowList{Cc(0, 0, 7, product), Cc(0, 0, 11, 127), On(0, 0, 60, 90),
-                                              Off(10, 0, 60), End(0)}));
+        EXPECT_EQ(Rows(song->Events),
+                  (RowList{Cc(0, 0, 7, product), Cc(0, 0, 11, 127), On(0, 0, 60, 90), Off(10, 0, 60), End(0)}));
     }
     Folder bad(Dictionary({{11, "x1"}}));
     auto song = SongIn(bad, in);
@@ -459,8 +488,8 @@ TEST(ValidationDuplicates, RepeatedStatesGo) {
          {Tempo(0, 500000), Tempo(20, 0), Tempo(10, 600000), End(0)},
          {Duplicates(2)}},
         {"time signatures on the bar grid: repeats go, the others get 24 and 8",
-         {TimeSig(0, 4, 2, 96, 4), TimeSig(1920, 4, 2), TimeSig(100, 3, 2), TimeSig(1820, 3, 2, 12, 1), TimeSig(0, 0, 2),
-          End(0)},
+         {TimeSig(0, 4, 2, 96, 4), TimeSig(1920, 4, 2), TimeSig(100, 3, 2), TimeSig(1820, 3, 2, 12, 1),
+          TimeSig(0, 0, 2), End(0)},
          {TimeSig(0, 4, 2, 24, 8), TimeSig(2020, 3, 2), TimeSig(1820, 3, 2, 24, 8), TimeSig(0, 0, 2), End(0)},
          {Duplicates(1)}},
         {"pressures and pitch bend against their state",
@@ -506,8 +535,12 @@ TEST(ValidationDuplicates, ADictionaryValueThatIsNotHexadecimalStopsTheAction) {
 
 namespace {
 const std::string kSite = kSonaroWebAddress;
-Row SongName() { return Text(0, 0x03, "song"); }
-Row Site() { return Text(0, 0x02, kSite); }
+Row SongName() {
+    return Text(0, 0x03, "song");
+}
+Row Site() {
+    return Text(0, 0x02, kSite);
+}
 // The controllers the test dictionary writes for every channel with notes.
 RowList Important(int start, int ch, int volume = 100, int pan = 64) {
     RowList r;
@@ -581,9 +614,9 @@ TEST(ValidationArrange, SystemExclusiveBeforeTheMusic) {
     const std::vector<int32_t> universal = {0x7E, 0x7F, 0x04, 0x01, 0xF7};
     const std::vector<int32_t> volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7};
     const std::vector<int32_t> reset = {0x42, 0x30, 0x00, 0x01, 0xF7};
-    const RowList in = {Sx(0, kGmOn),   Sx(0, yamaha),    Sx(0, korg),   Sx(0, volume),  Sx(0, kXgOn),
-                        Sx(0, roland),  Sx(0, universal), Sx(0, yamaha), Sx(0, kGsReset), Sx(0, reset),
-                        On(0, 0, 60, 100), Sx(10, roland), Off(10, 0, 60), End(0)};
+    const RowList in = {Sx(0, kGmOn),      Sx(0, yamaha),    Sx(0, korg),    Sx(0, volume),   Sx(0, kXgOn),
+                        Sx(0, roland),     Sx(0, universal), Sx(0, yamaha),  Sx(0, kGsReset), Sx(0, reset),
+                        On(0, 0, 60, 100), Sx(10, roland),   Off(10, 0, 60), End(0)};
     const RowList channel = Cat({{Cc(0, 0, 0, 0), Cc(1, 0, 32, 0), Pc(1, 0, 0)}, Important(1, 0)});
     auto shifted = [](RowList r, int by) {
         r[0][0] = by;
@@ -599,11 +632,10 @@ TEST(ValidationArrange, SystemExclusiveBeforeTheMusic) {
         // Entries: yamaha, korg, volume, roland, universal, yamaha; the first yamaha repeats.
         // Others at 5, 10: roland, yamaha; reset at 20; t = 260: 7E, 7F, maker 42; channel at 275..286.
         // length = 5 * 7 + 131 + 720 = 886: one bar.
-        const RowList expected =
-            Cat({{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(), Sx(5, roland), Sx(5, yamaha), Sx(10, reset),
-                  Sx(240, universal), Sx(5, volume), Sx(5, korg)},
-                 shifted(channel, 5),
-                 {On(1920 - 286, 0, 60, 100), Sx(10, roland), Off(10, 0, 60), End(0)}});
+        const RowList expected = Cat({{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(), Sx(5, roland),
+                                       Sx(5, yamaha), Sx(10, reset), Sx(240, universal), Sx(5, volume), Sx(5, korg)},
+                                      shifted(channel, 5),
+                                      {On(1920 - 286, 0, 60, 100), Sx(10, roland), Off(10, 0, 60), End(0)}});
         EXPECT_EQ(Rows(song->Events), expected);
     }
     {
@@ -625,11 +657,10 @@ TEST(ValidationArrange, ParametersAndSpecialCodes) {
     // Controller 10 has no reset value and is important: nothing is written for
     // it until the song sets it. Controller 5 is written only where it differs.
     Folder folder(Dictionary({{10, "FF"}, {5, "00"}}));
-    auto song = SongIn(folder, {Cc(0, 0, 101, 0), Cc(0, 0, 100, 0), Cc(0, 0, 6, 12), Cc(0, 0, 96, 0),
-                                Cc(0, 0, 101, 0), Cc(0, 0, 100, 5), Cc(0, 0, 97, 0), Cc(0, 0, 99, 1),
-                                Cc(0, 0, 98, 0x21), Cc(0, 0, 38, 9), Cc(0, 0, 126, 0), Cc(0, 0, 5, 20),
-                                Cc(0, 1, 10, 30), Cc(0, 0, 0, 5), On(0, 0, 60, 100), On(0, 1, 60, 100),
-                                Off(10, 0, 60), Off(0, 1, 60), End(0)});
+    auto song = SongIn(folder, {Cc(0, 0, 101, 0), Cc(0, 0, 100, 0), Cc(0, 0, 6, 12), Cc(0, 0, 96, 0), Cc(0, 0, 101, 0),
+                                Cc(0, 0, 100, 5), Cc(0, 0, 97, 0), Cc(0, 0, 99, 1), Cc(0, 0, 98, 0x21), Cc(0, 0, 38, 9),
+                                Cc(0, 0, 126, 0), Cc(0, 0, 5, 20), Cc(0, 1, 10, 30), Cc(0, 0, 0, 5), On(0, 0, 60, 100),
+                                On(0, 1, 60, 100), Off(10, 0, 60), Off(0, 1, 60), End(0)});
     song->ImportantControllers[5] = true;
     song->ArrangeInitialControllers();
     const RowList expected = Cat({
@@ -650,9 +681,9 @@ TEST(ValidationArrange, ParametersAndSpecialCodes) {
 
 TEST(ValidationArrange, IncrementAndDecrementStopAtTheEnds) {
     Folder folder(Dictionary());
-    auto song = SongIn(folder, {Cc(0, 0, 101, 0), Cc(0, 0, 100, 1), Cc(0, 0, 6, 127), Cc(0, 0, 96, 0),
-                                Cc(0, 0, 100, 2), Cc(0, 0, 6, 0), Cc(0, 0, 97, 0), Cc(0, 0, 100, 5), Cc(0, 0, 96, 0),
-                                Cc(0, 0, 96, 0), On(0, 0, 60, 100), Off(10, 0, 60), End(0)});
+    auto song = SongIn(folder, {Cc(0, 0, 101, 0), Cc(0, 0, 100, 1), Cc(0, 0, 6, 127), Cc(0, 0, 96, 0), Cc(0, 0, 100, 2),
+                                Cc(0, 0, 6, 0), Cc(0, 0, 97, 0), Cc(0, 0, 100, 5), Cc(0, 0, 96, 0), Cc(0, 0, 96, 0),
+                                On(0, 0, 60, 100), Off(10, 0, 60), End(0)});
     song->ArrangeInitialControllers();
     const RowList rows = Rows(song->Events);
     // Head, reset, bank, program and the nine important controllers come first.
@@ -689,8 +720,8 @@ TEST(ValidationArrange, ResolutionAndEdges) {
         auto song = SongIn(folder, {Cc(0, 0, 7, 100), Text(10, 0x01, "x"), End(5000)});
         song->ResetMessage = std::vector<int32_t>{2, 300, 247};
         song->ArrangeInitialControllers();
-        EXPECT_EQ(Rows(song->Events), (RowList{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(),
-                                               Text(1930, 0x01, "x"), End(5000)}));
+        EXPECT_EQ(Rows(song->Events),
+                  (RowList{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(), Text(1930, 0x01, "x"), End(5000)}));
         auto empty = SongIn(folder, {Cc(0, 0, 7, 100), End(5000)});
         empty->ResetMessage = std::vector<int32_t>{2, 300, 247};
         empty->ArrangeInitialControllers();
@@ -747,19 +778,18 @@ TEST(ValidationRun, ActionsInOrderBetweenBeginAndEnd) {
     const RowList in = {Cc(0, 0, 7, 100), On(0, 0, 60, 100), On(0, 0, 60, 90), Off(100, 0, 60), Off(0, 0, 60), End(0)};
     auto song = SongIn(folder, in);
     EXPECT_TRUE(song->RunValidation(Options{}));
-    EXPECT_EQ(Lines(*song),
-              (std::vector<std::string>{kBegin, Removed(0), kControllersDone, kNrpnDone, kVolumeDone, Duplicates(2),
-                                        kArrangeDone, Banks(1), "were removed 1 duplicates of notes",
-                                        "GateTime correction was done - Gate Time MAX: 0 notes, Gate Time MIN: 0 notes, "
-                                        "redundant NoteOff were removed: 0 notes",
-                                        kDone}));
+    EXPECT_EQ(Lines(*song), (std::vector<std::string>{
+                                kBegin, Removed(0), kControllersDone, kNrpnDone, kVolumeDone, Duplicates(2),
+                                kArrangeDone, Banks(1), "were removed 1 duplicates of notes",
+                                "GateTime correction was done - Gate Time MAX: 0 notes, Gate Time MIN: 0 notes, "
+                                "redundant NoteOff were removed: 0 notes",
+                                kDone}));
     // Volume went into the set-up block, the bank became GM2's, the duplicate
     // strike went and the one left carries the louder velocity.
-    EXPECT_EQ(Rows(song->Events),
-              Cat({{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(), Sx(10, kGm2On)},
-                   {Cc(240, 0, 0, 121), Cc(1, 0, 32, 0), Pc(1, 0, 0)},
-                   Important(1, 0),
-                   {On(1920 - 261, 0, 60, 100), Off(100, 0, 60), End(0)}}));
+    EXPECT_EQ(Rows(song->Events), Cat({{TimeSig(0, 4, 2), Tempo(0, 500000), SongName(), Site(), Sx(10, kGm2On)},
+                                       {Cc(240, 0, 0, 121), Cc(1, 0, 32, 0), Pc(1, 0, 0)},
+                                       Important(1, 0),
+                                       {On(1920 - 261, 0, 60, 100), Off(100, 0, 60), End(0)}}));
     // A style file skips the three actions that would tear its sections apart;
     // unticked actions do not run.
     auto style = SongIn(folder, in);
@@ -768,10 +798,11 @@ TEST(ValidationRun, ActionsInOrderBetweenBeginAndEnd) {
     o.bUsZbeNut = false;
     o.bBankToGM2 = false;
     EXPECT_TRUE(style->RunValidation(o));
-    EXPECT_EQ(Lines(*style), (std::vector<std::string>{kBegin, kNrpnDone, kVolumeDone, "were removed 0 duplicates of notes",
-                                                       "GateTime correction was done - Gate Time MAX: 1 notes, Gate "
-                                                       "Time MIN: 0 notes, redundant NoteOff were removed: 0 notes",
-                                                       kDone}));
+    EXPECT_EQ(Lines(*style),
+              (std::vector<std::string>{kBegin, kNrpnDone, kVolumeDone, "were removed 0 duplicates of notes",
+                                        "GateTime correction was done - Gate Time MAX: 1 notes, Gate "
+                                        "Time MIN: 0 notes, redundant NoteOff were removed: 0 notes",
+                                        kDone}));
     // Nothing chosen: only the two lines.
     auto none = SongIn(folder, in);
     EXPECT_TRUE(none->RunValidation(Options{false, false, false, false, false, false, false, false, false}));
@@ -799,8 +830,9 @@ TEST(ValidationRun, LinesInTheSongsLanguage) {
     Options o{false, false, false, false, false, false, false, false, false};
     o.bBankToGM2 = true;
     EXPECT_TRUE(song->RunValidation(o));
-    EXPECT_EQ(Lines(*song), (std::vector<std::string>{LoadText(kPolish + 972), song->Message(kMsgBanksToGm2, {int64_t{0}}),
-                                                      LoadText(kPolish + 959)}));
+    EXPECT_EQ(Lines(*song),
+              (std::vector<std::string>{LoadText(kPolish + 972), song->Message(kMsgBanksToGm2, {int64_t{0}}),
+                                        LoadText(kPolish + 959)}));
     EXPECT_NE(LoadText(kPolish + 972), kBegin);
 }
 
@@ -855,8 +887,8 @@ RowList RandomSong(std::mt19937& rng, int count) {
                 r.push_back(Cc(pick(3) == 0 ? 5 : 0, c, kData[pick(6)], pick(128)));
             }
         } else if (roll < 60) {
-            static const int kNumbers[] = {0, 0, 32, 6, 38, 96, 97, 98, 99, 100, 101, 7, 7, 11, 11, 64, 65, 66,
-                                           67, 126, 127, 1, 2, 3, 10, 71, 84, 91, 120};
+            static const int kNumbers[] = {0,  0,  32, 6,  38,  96,  97, 98, 99, 100, 101, 7,  7,  11, 11,
+                                           64, 65, 66, 67, 126, 127, 1,  2,  3,  10,  71,  84, 91, 120};
             const int n = kNumbers[pick(sizeof kNumbers / sizeof kNumbers[0])];
             int v = pick(3) == 0 ? pick(3) : pick(128);
             if ((n == 99 || n == 101) && pick(2)) v = pick(2);
@@ -873,19 +905,34 @@ RowList RandomSong(std::mt19937& rng, int count) {
             r.push_back(Kp(d, c, 60 + pick(2), pick(3)));
         } else if (roll < 81) {
             static const std::vector<int32_t> kMessages[] = {
-                kGmOn, kGm2On, kGsReset, kXgOn, {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0xF7},
-                {0x43, 0x73, 0x01, 0x51, 0xF7}, {0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x00, 0x0F, 0xF7},
-                {0x42, 0x30, 0x7F, 0x01, 0xF7}, {0x42, 0x30, 0x00, 0x01, 0xF7}, {0x7E, 0x7F, 0x04, 0x01, 0xF7},
-                {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}, {0x44, 0x10, 0x20, 0xF7}, {0x41, 0xF7}};
+                kGmOn,
+                kGm2On,
+                kGsReset,
+                kXgOn,
+                {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0xF7},
+                {0x43, 0x73, 0x01, 0x51, 0xF7},
+                {0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x00, 0x0F, 0xF7},
+                {0x42, 0x30, 0x7F, 0x01, 0xF7},
+                {0x42, 0x30, 0x00, 0x01, 0xF7},
+                {0x7E, 0x7F, 0x04, 0x01, 0xF7},
+                {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7},
+                {0x44, 0x10, 0x20, 0xF7},
+                {0x41, 0xF7}};
             r.push_back(Sx(d, kMessages[pick(sizeof kMessages / sizeof kMessages[0])]));
         } else if (roll < 86) {
             const int which = pick(5);
-            if (which == 0) r.push_back(TimeSig(pick(2) ? 1920 * pick(3) : d, 2 + pick(3), 1 + pick(3)));
-            else if (which == 1) r.push_back(TimeSig(d, pick(2) ? 0 : 4, pick(2) ? 12 : 2));
-            else if (which == 2) r.push_back(Tempo(d, pick(5) == 0 ? 0 : 499000 + 1000 * pick(3)));
-            else if (which == 3) r.push_back(Meta(d, 0x59, {pick(3), 0}));
-            else r.push_back(Meta(d, 0x7F, pick(2) ? std::vector<int32_t>{0x42, 0x60, 0x08, 1, 2, 3, 0}
-                                                   : std::vector<int32_t>{0x43, 0x7B, 0}));
+            if (which == 0)
+                r.push_back(TimeSig(pick(2) ? 1920 * pick(3) : d, 2 + pick(3), 1 + pick(3)));
+            else if (which == 1)
+                r.push_back(TimeSig(d, pick(2) ? 0 : 4, pick(2) ? 12 : 2));
+            else if (which == 2)
+                r.push_back(Tempo(d, pick(5) == 0 ? 0 : 499000 + 1000 * pick(3)));
+            else if (which == 3)
+                r.push_back(Meta(d, 0x59, {pick(3), 0}));
+            else
+                r.push_back(Meta(d, 0x7F,
+                                 pick(2) ? std::vector<int32_t>{0x42, 0x60, 0x08, 1, 2, 3, 0}
+                                         : std::vector<int32_t>{0x43, 0x7B, 0}));
         } else if (roll < 95) {
             static const int kTypes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x20, 0x21, 0x54};
             const int type = kTypes[pick(sizeof kTypes / sizeof kTypes[0])];
@@ -907,17 +954,19 @@ void RandomOptions(std::mt19937& rng, TGMidi2& s) {
         *b = flag();
     for (int k : {0, 5, 10, 11, 32, 64, 71, 126}) s.ImportantControllers[static_cast<std::size_t>(k)] = flag();
     s.MakerId = flag() ? 0x42 : flag() ? 0x7E : 255;
-    if (flag()) s.ResetMessage = std::vector<int32_t>{5, 0x42, 0x30, 0x00, 0x01, 0xF7};
-    else if (rng() % 8 == 0) s.ResetMessage = std::vector<int32_t>{2, 300, 247};
+    if (flag())
+        s.ResetMessage = std::vector<int32_t>{5, 0x42, 0x30, 0x00, 0x01, 0xF7};
+    else if (rng() % 8 == 0)
+        s.ResetMessage = std::vector<int32_t>{2, 300, 247};
     s.StyleData = rng() % 8 == 0;
 }
 
 void CompareOnRandomSongs(const std::string& name, void (*fast)(TGMidi2&), void (*slow)(TGMidi2&), int rounds = 150) {
     // Dictionaries with special codes where the random songs look.
     Folder plain(Dictionary({}, {{"0121", "47"}, {"0122", "FF"}, {"0001", "F0"}, {"0024", "0A"}}));
-    Folder odd(Dictionary({{7, "FF"}, {11, "40"}, {10, "FF"}, {1, "F1"}, {3, "F0"}, {64, "F0"}, {126, "F0"},
-                           {71, "F1"}, {0, "05"}},
-                          {{"0121", "zz"}}));
+    Folder odd(Dictionary(
+        {{7, "FF"}, {11, "40"}, {10, "FF"}, {1, "F1"}, {3, "F0"}, {64, "F0"}, {126, "F0"}, {71, "F1"}, {0, "05"}},
+        {{"0121", "zz"}}));
     Folder none("");
     // No room reserved: the set-up block runs into the song.
     Folder tight(Dictionary({}, {{"0121", "47"}}, "-2000"));
@@ -943,23 +992,29 @@ void CompareOnRandomSongs(const std::string& name, void (*fast)(TGMidi2&), void 
 }  // namespace
 
 TEST(ValidationRandom, EachActionAsOneRecordAtATime) {
-    CompareOnRandomSongs("notes", [](TGMidi2& s) { s.RemoveUnnecessaryNotes(); },
-                         [](TGMidi2& s) { LiteralRemoveUnnecessaryNotes(s); });
-    CompareOnRandomSongs("controllers", [](TGMidi2& s) { s.RemoveUnnecessaryControllers(); },
-                         [](TGMidi2& s) { LiteralRemoveUnnecessaryControllers(s); });
-    CompareOnRandomSongs("nrpn", [](TGMidi2& s) { s.NrpnToCc(); }, [](TGMidi2& s) { LiteralNrpnToCc(s); });
-    CompareOnRandomSongs("volume", [](TGMidi2& s) { s.VolumeToExpression(); },
-                         [](TGMidi2& s) { LiteralVolumeToExpression(s); });
-    CompareOnRandomSongs("duplicates", [](TGMidi2& s) { s.RemoveDuplicateControllers(); },
-                         [](TGMidi2& s) { LiteralRemoveDuplicateControllers(s); });
-    CompareOnRandomSongs("arrange", [](TGMidi2& s) { s.ArrangeInitialControllers(); },
-                         [](TGMidi2& s) { LiteralArrangeInitialControllers(s); });
-    CompareOnRandomSongs("banks", [](TGMidi2& s) { s.BanksToGm2(); }, [](TGMidi2& s) { LiteralBanksToGm2(s); });
+    CompareOnRandomSongs(
+        "notes", [](TGMidi2& s) { s.RemoveUnnecessaryNotes(); }, [](TGMidi2& s) { LiteralRemoveUnnecessaryNotes(s); });
+    CompareOnRandomSongs(
+        "controllers", [](TGMidi2& s) { s.RemoveUnnecessaryControllers(); },
+        [](TGMidi2& s) { LiteralRemoveUnnecessaryControllers(s); });
+    CompareOnRandomSongs(
+        "nrpn", [](TGMidi2& s) { s.NrpnToCc(); }, [](TGMidi2& s) { LiteralNrpnToCc(s); });
+    CompareOnRandomSongs(
+        "volume", [](TGMidi2& s) { s.VolumeToExpression(); }, [](TGMidi2& s) { LiteralVolumeToExpression(s); });
+    CompareOnRandomSongs(
+        "duplicates", [](TGMidi2& s) { s.RemoveDuplicateControllers(); },
+        [](TGMidi2& s) { LiteralRemoveDuplicateControllers(s); });
+    CompareOnRandomSongs(
+        "arrange", [](TGMidi2& s) { s.ArrangeInitialControllers(); },
+        [](TGMidi2& s) { LiteralArrangeInitialControllers(s); });
+    CompareOnRandomSongs(
+        "banks", [](TGMidi2& s) { s.BanksToGm2(); }, [](TGMidi2& s) { LiteralBanksToGm2(s); });
 }
 
 TEST(ValidationRandom, TheWholeRun) {
-    CompareOnRandomSongs("run", [](TGMidi2& s) { s.RunValidation(Options{}); },
-                         [](TGMidi2& s) { LiteralRunValidation(s, Options{}); }, 300);
+    CompareOnRandomSongs(
+        "run", [](TGMidi2& s) { s.RunValidation(Options{}); }, [](TGMidi2& s) { LiteralRunValidation(s, Options{}); },
+        300);
 }
 
 // Records no reader makes (short ones, data bytes up to 255, odd lengths):
@@ -967,8 +1022,8 @@ TEST(ValidationRandom, TheWholeRun) {
 TEST(ValidationRandom, OddRecordsDoNotBreakTheRun) {
     Folder folder(Dictionary({{7, "FF"}, {0, "FF"}, {126, "00"}}, {{"0121", "47"}}));
     std::mt19937 rng(4242);
-    static const int32_t kCodes[] = {0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0xF7, 0xFF00, 0xFF02, 0xFF03,
-                                     0xFF06, 0xFF51, 0xFF58, 0xFF59, 0xFF7F, 0xFF21};
+    static const int32_t kCodes[] = {0x90,   0xA0,   0xB0,   0xC0,   0xD0,   0xE0,   0xF0,   0xF7,  0xFF00,
+                                     0xFF02, 0xFF03, 0xFF06, 0xFF51, 0xFF58, 0xFF59, 0xFF7F, 0xFF21};
     for (int round = 0; round < 200; ++round) {
         RowList rows;
         const int count = 1 + static_cast<int>(rng() % 40);
@@ -1160,7 +1215,8 @@ namespace {
 
 void Put(const fs::path& p, const Bytes& b) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 RowList Loaded(const fs::path& p) {
@@ -1174,10 +1230,23 @@ RowList Loaded(const fs::path& p) {
 // a duplicate strike.
 Bytes SmallSong() {
     return Smf(0, 1, 96,
-               {sonaro::test::Cat({Bytes{0, 0xFF, 0x01, 0x01, 'x'}, {0, 0xB0, 0, 5}, {0, 0xB0, 7, 90}, {0, 0xB0, 99, 1}, {0, 0xB0, 98, 0x21},
-                     {0, 0xB0, 6, 40}, {0, 0x90, 60, 127}, {0, 0x90, 62, 2}, {10, 0x90, 64, 100}, {0, 0x90, 64, 90},
-                     {0, 0xB0, 10, 30}, {0, 0xB0, 10, 30}, {50, 0x90, 60, 0}, {0, 0x90, 62, 0}, {0, 0x90, 64, 0},
-                     {0, 0x90, 64, 0}, kEnd})});
+               {sonaro::test::Cat({Bytes{0, 0xFF, 0x01, 0x01, 'x'},
+                                   {0, 0xB0, 0, 5},
+                                   {0, 0xB0, 7, 90},
+                                   {0, 0xB0, 99, 1},
+                                   {0, 0xB0, 98, 0x21},
+                                   {0, 0xB0, 6, 40},
+                                   {0, 0x90, 60, 127},
+                                   {0, 0x90, 62, 2},
+                                   {10, 0x90, 64, 100},
+                                   {0, 0x90, 64, 90},
+                                   {0, 0xB0, 10, 30},
+                                   {0, 0xB0, 10, 30},
+                                   {50, 0x90, 60, 0},
+                                   {0, 0x90, 62, 0},
+                                   {0, 0x90, 64, 0},
+                                   {0, 0x90, 64, 0},
+                                   kEnd})});
 }
 
 }  // namespace
@@ -1219,8 +1288,8 @@ TEST(ValidationCli, FolderWithSkipAndOnly) {
     EXPECT_EQ(Loaded(dir / "skip.mid"), expected);
 
     // Leaving out the set-up block keeps the song at its place; --verbose shows the log.
-    CliRun some = RunCli("validate --skip 6 --verbose " + (dir / "in" / "a.mid").string() + " -o " +
-                         (dir / "some.mid").string());
+    CliRun some =
+        RunCli("validate --skip 6 --verbose " + (dir / "in" / "a.mid").string() + " -o " + (dir / "some.mid").string());
     EXPECT_EQ(some.status, 0);
     EXPECT_NE(some.out.find("-----begin-----validation\n"), std::string::npos) << some.out;
     EXPECT_NE(some.out.find("validation SMF was done\n"), std::string::npos) << some.out;
@@ -1264,17 +1333,20 @@ TEST(ValidationCli, DictionaryAndInstrument) {
     EXPECT_EQ(named.status, 0) << named.out << named.err;
     const RowList n = Loaded(dir / "named.mid");
     EXPECT_NE(std::find(n.begin(), n.end(), Sx(10, {0x42, 0x30, 0x00, 0x01, 0xF7})), n.end());
-    EXPECT_EQ(RunCli("validate --instrument " + (dir / "none.idl").string() + " " + (dir / "a.mid").string() +
-                     " --in-place")
-                  .status,
-              2);
+    EXPECT_EQ(
+        RunCli("validate --instrument " + (dir / "none.idl").string() + " " + (dir / "a.mid").string() + " --in-place")
+            .status,
+        2);
     fs::remove_all(dir);
 }
 
 TEST(ValidationCli, BadOptions) {
-    const char* bad[] = {"validate a.mid --in-place --skip 0",     "validate a.mid --in-place --only 1,x",
-                         "validate a.mid --in-place --skip 1,10",  "validate a.mid --in-place --only 2 --skip 3",
-                         "validate a.mid --in-place --only",       "validate a.mid --in-place --skip ''",
+    const char* bad[] = {"validate a.mid --in-place --skip 0",
+                         "validate a.mid --in-place --only 1,x",
+                         "validate a.mid --in-place --skip 1,10",
+                         "validate a.mid --in-place --only 2 --skip 3",
+                         "validate a.mid --in-place --only",
+                         "validate a.mid --in-place --skip ''",
                          "validate --skip 1"};
     for (const char* args : bad) EXPECT_EQ(RunCli(args).status, 2) << args;
 }

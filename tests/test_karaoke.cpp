@@ -13,8 +13,12 @@ namespace {
 
 using R = std::vector<std::vector<int32_t>>;
 
-TEventTab Ctl(int32_t d) { return {d, kControl, 7, 100}; }
-TEventTab On(int32_t d, int key, int ch = 0, int vel = 100) { return {d, kNoteOn + ch, key, vel}; }
+TEventTab Ctl(int32_t d) {
+    return {d, kControl, 7, 100};
+}
+TEventTab On(int32_t d, int key, int ch = 0, int vel = 100) {
+    return {d, kNoteOn + ch, key, vel};
+}
 
 // (tick, text) of every lyric, in song order.
 std::vector<std::pair<int64_t, std::string>> LyricsOf(const TRdzen& song) {
@@ -135,10 +139,9 @@ TEST(KaraokeRoll, BeatGridHonoursSignaturesOnBarLinesOnly) {
                        96);
     TKaraokeIndex index;
     index.Rebuild(*song);
-    const std::vector<TBeatMark> expect = {{0, 1, 1, true},    {96, 1, 2, false},  {192, 1, 3, false},
-                                           {288, 2, 1, true},  {384, 2, 2, false}, {480, 2, 3, false},
-                                           {576, 2, 4, false}, {672, 3, 1, true},  {720, 3, 2, false},
-                                           {768, 3, 3, false}};
+    const std::vector<TBeatMark> expect = {
+        {0, 1, 1, true},    {96, 1, 2, false},  {192, 1, 3, false}, {288, 2, 1, true},  {384, 2, 2, false},
+        {480, 2, 3, false}, {576, 2, 4, false}, {672, 3, 1, true},  {720, 3, 2, false}, {768, 3, 3, false}};
     EXPECT_EQ(index.Beats(0, 800), expect);
     EXPECT_EQ(index.Beats(500, 700), (std::vector<TBeatMark>(expect.begin() + 6, expect.begin() + 8)));
     EXPECT_EQ(index.Beats(0, 800), LiteralBeats(*song, 0, 800));
@@ -255,7 +258,7 @@ TEST(KaraokeText, BarRangeEntries) {
         TBarBeat position;
     };
     const Case cases[] = {{"002-01", {2, 1}}, {"010-03", {10, 3}}, {"0_2-01", {1, 1}}, {"002-_1", {2, 1}},
-                          {"002-", {2, 1}},   {"", {1, 1}},        {"12", {12, 1}},   {"1000-04", {1000, 4}}};
+                          {"002-", {2, 1}},   {"", {1, 1}},        {"12", {12, 1}},    {"1000-04", {1000, 4}}};
     for (const Case& c : cases) EXPECT_EQ(ParseBarBeat(c.text), c.position) << c.text;
 
     std::string from = "003-01", thru = "002-04";
@@ -373,8 +376,14 @@ namespace {
 
 // Lyric "a" at 96 with C Maj, a note at 144, lyric "b\r" at 192, A min at 288, lyric "c" at 384.
 std::vector<TEventTab> ToolSong() {
-    return {Ctl(0),       LyricRec(96, "a"),          ChordRec(0, 0, 0, 0), On(48, 60),
-            LyricRec(48, "b\r"), ChordRec(96, 7, 9, 9), LyricRec(96, "c"),     EndRec()};
+    return {Ctl(0),
+            LyricRec(96, "a"),
+            ChordRec(0, 0, 0, 0),
+            On(48, 60),
+            LyricRec(48, "b\r"),
+            ChordRec(96, 7, 9, 9),
+            LyricRec(96, "c"),
+            EndRec()};
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ TEST(Merge, NewRecordsGoFirstAndKeepTheirOrder) {
     auto song = SongOf({{10, 0x90, 1, 1}, {0, 0x90, 2, 1}, {0, kEndOfTrack, 0}});
     song->MergeEvents({{10, 0xB0, 3, 0}, {0, 0xB0, 4, 0}, {10, 0xB0, 5, 0}}, 2, 0);
     EXPECT_EQ(Rows(song->Events), (std::vector<std::vector<int32_t>>{{0, 0xB0, 4, 0},
-                                                                      {10, 0xB0, 3, 0},
-                                                                      {0, 0xB0, 5, 0},
-                                                                      {0, 0x90, 1, 1},
-                                                                      {0, 0x90, 2, 1},
-                                                                      {0, kEndOfTrack, 0}}));
+                                                                     {10, 0xB0, 3, 0},
+                                                                     {0, 0xB0, 5, 0},
+                                                                     {0, 0x90, 1, 1},
+                                                                     {0, 0x90, 2, 1},
+                                                                     {0, kEndOfTrack, 0}}));
 }
 
 TEST(Merge, NegativeTicksLandAtTheStart) {
@@ -116,8 +116,10 @@ TEST(Merge, LoadingEqualsMergingTrackByTrack) {
             Bytes body;
             int n = static_cast<int>(rng() % 40);
             for (int i = 0; i < n; ++i) {
-                body = Cat({body, Vlq(rng() % 4 ? rng() % 3 : rng() % 500),
-                            {static_cast<uint8_t>(0xB0 | t), static_cast<uint8_t>(key++ % 128), static_cast<uint8_t>(t)}});
+                body =
+                    Cat({body,
+                         Vlq(rng() % 4 ? rng() % 3 : rng() % 500),
+                         {static_cast<uint8_t>(0xB0 | t), static_cast<uint8_t>(key++ % 128), static_cast<uint8_t>(t)}});
             }
             body = Cat({body, kEnd});
             bodies.push_back(body);

@@ -11,10 +11,18 @@ using namespace sonaro::test;
 namespace {
 
 // Records with absolute ticks in element 0; `End(t)` is the End of Track at t.
-TEventTab On(int t, int key, int ch = 0, int vel = 100) { return {t, 0x90 + ch, key, vel}; }
-TEventTab Off(int t, int key, int ch = 0) { return {t, 0x90 + ch, key, 0}; }
-TEventTab End(int t) { return {t, kEndOfTrack, 0}; }
-TEventTab TimeSig(int t, int num, int den) { return {t, kMetaTimeSig, 4, num, den, 24, 8}; }
+TEventTab On(int t, int key, int ch = 0, int vel = 100) {
+    return {t, 0x90 + ch, key, vel};
+}
+TEventTab Off(int t, int key, int ch = 0) {
+    return {t, 0x90 + ch, key, 0};
+}
+TEventTab End(int t) {
+    return {t, kEndOfTrack, 0};
+}
+TEventTab TimeSig(int t, int num, int den) {
+    return {t, kMetaTimeSig, 4, num, den, 24, 8};
+}
 
 using Abs = std::vector<TEventTab>;
 
@@ -56,7 +64,7 @@ uint16_t Pcs(std::initializer_list<int> classes) {
 TEST(ChordTable, KnownChords) {
     TMidi song;
     EXPECT_TRUE(song.IsKnownChord(Pcs({0, 4, 7})));
-    EXPECT_TRUE(song.IsKnownChord(Pcs({11, 3, 6})));   // B major
+    EXPECT_TRUE(song.IsKnownChord(Pcs({11, 3, 6})));     // B major
     EXPECT_TRUE(song.IsKnownChord(Pcs({2, 5, 8, 11})));  // a diminished seventh
     EXPECT_FALSE(song.IsKnownChord(0));
     EXPECT_FALSE(song.IsKnownChord(Pcs({0, 4})));
@@ -76,20 +84,19 @@ TEST(ChordName, NamesTheChordOfARange) {
         {"adding A gives the sixth on C, not the minor seventh on A",
          Join({Chord(0, 480, {60, 64, 67}), Chord(240, 100, {69})}, 480), 0, 480, 0, "C-Maj6"},
         {"A, C, E", Join({Chord(0, 480, {57, 60, 64})}, 480), 0, 480, 0, "A-min"},
-        {"a diminished seventh is named on its lowest root from C",
-         Join({Chord(0, 480, {63, 66, 69, 72})}, 480), 0, 480, 0, "C-dim7"},
+        {"a diminished seventh is named on its lowest root from C", Join({Chord(0, 480, {63, 66, 69, 72})}, 480), 0,
+         480, 0, "C-dim7"},
         {"octaves fold into pitch classes", Join({Chord(0, 480, {50, 66, 81, 93})}, 480), 0, 480, 0, "D-Maj"},
         {"two pitch classes", Join({Chord(0, 480, {60, 64, 72})}, 480), 0, 480, 0, "*"},
         {"keys from 96 up do not count", Join({Chord(0, 480, {96, 100, 103})}, 480), 0, 480, 0, "*"},
-        {"a one-tick note is ignored, a two-tick note counts",
-         Join({Chord(0, 2, {60, 64}), Chord(0, 1, {67})}, 480), 0, 480, 0, "*"},
+        {"a one-tick note is ignored, a two-tick note counts", Join({Chord(0, 2, {60, 64}), Chord(0, 1, {67})}, 480), 0,
+         480, 0, "*"},
         {"two-tick notes", Join({Chord(0, 2, {60, 64, 67})}, 480), 0, 480, 0, "C-Maj"},
-        {"a note without note off does not count", Join({Chord(0, 480, {60, 64}), {On(0, 67)}}, 480), 0, 480, 0,
-         "*"},
-        {"the end of the range is excluded",
-         Join({Chord(0, 480, {60, 64, 67}), Chord(480, 480, {61})}, 960), 0, 480, 0, "C-Maj"},
-        {"notes before the range start are left out",
-         Join({Chord(0, 480, {61}), Chord(10, 480, {60, 64, 67})}, 960), 10, 480, 0, "C-Maj"},
+        {"a note without note off does not count", Join({Chord(0, 480, {60, 64}), {On(0, 67)}}, 480), 0, 480, 0, "*"},
+        {"the end of the range is excluded", Join({Chord(0, 480, {60, 64, 67}), Chord(480, 480, {61})}, 960), 0, 480, 0,
+         "C-Maj"},
+        {"notes before the range start are left out", Join({Chord(0, 480, {61}), Chord(10, 480, {60, 64, 67})}, 960),
+         10, 480, 0, "C-Maj"},
         {"only the channel asked for", Join({Chord(0, 480, {60, 64, 67}), Chord(0, 480, {61}, 3)}, 480), 0, 480, 0,
          "C-Maj"},
         {"channel 16", Join({Chord(0, 480, {62, 65, 69}, 15)}, 480), 0, 480, 15, "D-min"},
@@ -122,24 +129,41 @@ TEST(ChordBase, OneEntryPerBeat) {
     const Case cases[] = {
         {"4 bars of 4/4 at 480: 16 beats", Join({Chord(0, 7679, {60, 64, 67})}, 7680), 480, 0xFFFF, sixteen},
         {"a note counts in the beat where it starts, from 3 ticks long",
-         Join({Chord(0, 3, {60}), Chord(100, 2, {64}), Chord(479, 100, {67}), Chord(480, 300, {62, 65})}, 960), 480,
-         0xFFFF, {{0, Pcs({0, 7})}, {480, Pcs({2, 5})}}},
+         Join({Chord(0, 3, {60}), Chord(100, 2, {64}), Chord(479, 100, {67}), Chord(480, 300, {62, 65})}, 960),
+         480,
+         0xFFFF,
+         {{0, Pcs({0, 7})}, {480, Pcs({2, 5})}}},
         {"only the channels of the mask",
-         Join({Chord(0, 100, {60}, 0), Chord(0, 100, {64}, 1), Chord(0, 100, {67}, 2)}, 480), 480, 0x0005,
+         Join({Chord(0, 100, {60}, 0), Chord(0, 100, {64}, 1), Chord(0, 100, {67}, 2)}, 480),
+         480,
+         0x0005,
          {{0, Pcs({0, 7})}}},
         {"a signature on the bar start: the records after it count one tick later",
-         {TimeSig(0, 2, 2), On(3, 60), Off(7, 60), End(8)}, 4, 0xFFFF, {{0, 0}, {4, Pcs({0})}, {8, 0}}},
+         {TimeSig(0, 2, 2), On(3, 60), Off(7, 60), End(8)},
+         4,
+         0xFFFF,
+         {{0, 0}, {4, Pcs({0})}, {8, 0}}},
         {"without the signature", {On(3, 60), Off(7, 60), End(8)}, 4, 0xFFFF, {{0, Pcs({0})}, {4, 0}}},
-        {"6/8: beats of 240 ticks", {TimeSig(0, 6, 3), On(200, 60), Off(300, 60), On(500, 64), Off(600, 64), End(600)},
-         480, 0xFFFF, {{0, Pcs({0})}, {240, 0}, {480, Pcs({4})}}},
+        {"6/8: beats of 240 ticks",
+         {TimeSig(0, 6, 3), On(200, 60), Off(300, 60), On(500, 64), Off(600, 64), End(600)},
+         480,
+         0xFFFF,
+         {{0, Pcs({0})}, {240, 0}, {480, Pcs({4})}}},
         {"a signature off the bar start is ignored",
-         {TimeSig(100, 6, 3), On(200, 60), Off(300, 60), On(500, 64), Off(600, 64), End(600)}, 480, 0xFFFF,
+         {TimeSig(100, 6, 3), On(200, 60), Off(300, 60), On(500, 64), Off(600, 64), End(600)},
+         480,
+         0xFFFF,
          {{0, Pcs({0})}, {480, Pcs({4})}}},
         {"a signature with numerator 0 or a beat of 0 ticks is skipped",
-         {TimeSig(0, 0, 3), TimeSig(0, 3, 31), On(200, 60), Off(300, 60), On(500, 64), Off(600, 64), End(600)}, 480,
-         0xFFFF, {{0, Pcs({0})}, {480, Pcs({4})}}},
-        {"the walk ends at the last record before the End of Track", Join({Chord(0, 100, {60, 64, 67})}, 5000), 480,
-         0xFFFF, {{0, ceg}}},
+         {TimeSig(0, 0, 3), TimeSig(0, 3, 31), On(200, 60), Off(300, 60), On(500, 64), Off(600, 64), End(600)},
+         480,
+         0xFFFF,
+         {{0, Pcs({0})}, {480, Pcs({4})}}},
+        {"the walk ends at the last record before the End of Track",
+         Join({Chord(0, 100, {60, 64, 67})}, 5000),
+         480,
+         0xFFFF,
+         {{0, ceg}}},
         {"an empty song has no beats", {End(0)}, 480, 0xFFFF, {}},
     };
     for (const Case& c : cases) {
@@ -177,11 +201,12 @@ TEST(ChordChannel, AddsOneShortChordPerChordChange) {
     // C major for two beats, then F major for one beat.
     auto song = SongAt(Join({Chord(0, 960, {48, 52, 55}), Chord(960, 480, {53, 57, 60})}, 1440));
     EXPECT_EQ(song->AddChordChannel(0x0001, 5), 2);
-    const Abs expected = {On(0, 60, 5, 120),    On(0, 64, 5, 120),    On(0, 67, 5, 120),    On(0, 48),       On(0, 52),
-                          On(0, 55),       Off(120, 60, 5), Off(120, 64, 5), Off(120, 67, 5), On(960, 60, 5, 120),
-                          On(960, 65, 5, 120),  On(960, 69, 5, 120),  Off(960, 48),    Off(960, 52),    Off(960, 55),
-                          On(960, 53),     On(960, 57),     On(960, 60),     Off(1080, 60, 5), Off(1080, 65, 5),
-                          Off(1080, 69, 5), Off(1440, 53),  Off(1440, 57),   Off(1440, 60),   End(1440)};
+    const Abs expected = {
+        On(0, 60, 5, 120),   On(0, 64, 5, 120),   On(0, 67, 5, 120), On(0, 48),        On(0, 52),
+        On(0, 55),           Off(120, 60, 5),     Off(120, 64, 5),   Off(120, 67, 5),  On(960, 60, 5, 120),
+        On(960, 65, 5, 120), On(960, 69, 5, 120), Off(960, 48),      Off(960, 52),     Off(960, 55),
+        On(960, 53),         On(960, 57),         On(960, 60),       Off(1080, 60, 5), Off(1080, 65, 5),
+        Off(1080, 69, 5),    Off(1440, 53),       Off(1440, 57),     Off(1440, 60),    End(1440)};
     auto want = SongAt(expected);
     EXPECT_EQ(Rows(song->Events), Rows(want->Events));
     EXPECT_EQ(song->Log.back(), "the channel of chords has been added, amount of chords: 2");
@@ -189,9 +214,8 @@ TEST(ChordChannel, AddsOneShortChordPerChordChange) {
 
 TEST(ChordChannel, RepeatedAndUnknownChords) {
     // C, (nothing), C again, a two-note beat, C again, then G: two changes.
-    auto song = SongAt(Join({Chord(0, 100, {60, 64, 67}), Chord(960, 100, {60, 64, 67}),
-                             Chord(1440, 100, {60, 64}), Chord(1920, 100, {60, 64, 67}),
-                             Chord(2400, 100, {55, 59, 62})},
+    auto song = SongAt(Join({Chord(0, 100, {60, 64, 67}), Chord(960, 100, {60, 64, 67}), Chord(1440, 100, {60, 64}),
+                             Chord(1920, 100, {60, 64, 67}), Chord(2400, 100, {55, 59, 62})},
                             2500));
     EXPECT_EQ(song->AddChordChannel(0x0001, 1), 2);
     int added = 0;
@@ -210,10 +234,8 @@ TEST(ChordChannel, RefusalsAndNoChords) {
         bool loaded;
     };
     const Case cases[] = {
-        {"target channel 16", chords, 0x0001, 16, true},
-        {"negative target", chords, 0x0001, -1, true},
-        {"song not loaded", chords, 0x0001, 3, false},
-        {"no chord in the channels", chords, 0x0002, 3, true},
+        {"target channel 16", chords, 0x0001, 16, true},  {"negative target", chords, 0x0001, -1, true},
+        {"song not loaded", chords, 0x0001, 3, false},    {"no chord in the channels", chords, 0x0002, 3, true},
         {"no notes at all", {End(480)}, 0xFFFF, 3, true},
     };
     for (const Case& c : cases) {
@@ -229,10 +251,10 @@ TEST(ChordChannel, RefusalsAndNoChords) {
 TEST(ChordChoose, ChoosesTheChannelsThatCarryTheHarmony) {
     // Channel 1: C, F, G; channel 2: one D (no chord alone); channel 3: A minor
     // twice (one change). Together 1 and 3 give four changes.
-    auto song = SongAt(Join({Chord(0, 100, {60, 64, 67}), Chord(480, 100, {53, 57, 60}),
-                             Chord(960, 100, {55, 59, 62}), Chord(480, 100, {74}, 1), Chord(0, 100, {57, 60, 64}, 2),
-                             Chord(1440, 100, {57, 60, 64}, 2)},
-                            1920));
+    auto song =
+        SongAt(Join({Chord(0, 100, {60, 64, 67}), Chord(480, 100, {53, 57, 60}), Chord(960, 100, {55, 59, 62}),
+                     Chord(480, 100, {74}, 1), Chord(0, 100, {57, 60, 64}, 2), Chord(1440, 100, {57, 60, 64}, 2)},
+                    1920));
     uint16_t mask = 0x0007;
     EXPECT_EQ(song->ChooseChordChannels(mask), 4);
     EXPECT_EQ(mask, 0x0005);

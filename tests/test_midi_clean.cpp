@@ -14,11 +14,21 @@ namespace fs = std::filesystem;
 
 namespace {
 using R = std::vector<std::vector<int32_t>>;
-TEventTab On(int d, int key, int ch = 0, int vel = 100) { return {d, 0x90 + ch, key, vel}; }
-TEventTab Off(int d, int key, int ch = 0) { return {d, 0x90 + ch, key, 0}; }
-TEventTab Cc(int d, int num, int val, int ch = 0) { return {d, 0xB0 + ch, num, val}; }
-TEventTab Eot(int d = 0) { return {d, kEndOfTrack, 0}; }
-TEventTab Text(int d, char c) { return {d, kMetaText, 1, c}; }
+TEventTab On(int d, int key, int ch = 0, int vel = 100) {
+    return {d, 0x90 + ch, key, vel};
+}
+TEventTab Off(int d, int key, int ch = 0) {
+    return {d, 0x90 + ch, key, 0};
+}
+TEventTab Cc(int d, int num, int val, int ch = 0) {
+    return {d, 0xB0 + ch, num, val};
+}
+TEventTab Eot(int d = 0) {
+    return {d, kEndOfTrack, 0};
+}
+TEventTab Text(int d, char c) {
+    return {d, kMetaText, 1, c};
+}
 
 const char* const kMissing = "for the removed note wasn't found NoteOff event";
 
@@ -27,7 +37,9 @@ std::string GateLine(int closed, int lengthened, int redundant) {
            " notes, Gate Time MIN: " + std::to_string(lengthened) +
            " notes, redundant NoteOff were removed: " + std::to_string(redundant) + " notes";
 }
-std::string DupLine(int removed) { return "were removed " + std::to_string(removed) + " duplicates of notes"; }
+std::string DupLine(int removed) {
+    return "were removed " + std::to_string(removed) + " duplicates of notes";
+}
 
 // The log lines a tool added.
 std::vector<std::string> NewLines(const TMidi& song, std::size_t before) {
@@ -92,7 +104,11 @@ TEST(CleanUpGateTimes, Table) {
          {GateLine(0, 1, 0)}},
         {"two zero-length notes: the note off moved later stands in front",
          {On(5, 60), On(0, 62), Off(0, 60), Off(0, 62), Cc(7, 1, 1), Eot()},
-         {{5, 0x90, 60, 100}, {0, 0x90, 62, 100}, {1, 0x90, 62, 0}, {0, 0x90, 60, 0}, {6, 0xB0, 1, 1},
+         {{5, 0x90, 60, 100},
+          {0, 0x90, 62, 100},
+          {1, 0x90, 62, 0},
+          {0, 0x90, 60, 0},
+          {6, 0xB0, 1, 1},
           {0, kEndOfTrack, 0}},
          {GateLine(0, 2, 0)}},
         {"a zero-length note at the end pulls an End of Track with a delta to its new tick",
@@ -113,18 +129,34 @@ TEST(CleanUpGateTimes, Table) {
          {GateLine(0, 0, 1)}},
         {"notes that never end stop at the End of Track, the last channel and key first",
          {On(0, 60, 2), On(0, 61, 0), On(0, 59, 2), Cc(10, 7, 1), Eot(90)},
-         {{0, 0x92, 60, 100}, {0, 0x90, 61, 100}, {0, 0x92, 59, 100}, {10, 0xB0, 7, 1}, {90, 0x92, 60, 0},
-          {0, 0x92, 59, 0}, {0, 0x90, 61, 0}, {0, kEndOfTrack, 0}},
+         {{0, 0x92, 60, 100},
+          {0, 0x90, 61, 100},
+          {0, 0x92, 59, 100},
+          {10, 0xB0, 7, 1},
+          {90, 0x92, 60, 0},
+          {0, 0x92, 59, 0},
+          {0, 0x90, 61, 0},
+          {0, kEndOfTrack, 0}},
          {GateLine(3, 0, 0)}},
         {"a strike without note off is ended before the next strike, which then lasts to the end",
          {On(0, 60), On(40, 60), Off(20, 60), On(20, 60), Eot(5)},
-         {{0, 0x90, 60, 100}, {40, 0x90, 60, 0}, {0, 0x90, 60, 100}, {40, 0x90, 60, 0}, {0, 0x90, 60, 100},
-          {5, 0x90, 60, 0}, {0, kEndOfTrack, 0}},
+         {{0, 0x90, 60, 100},
+          {40, 0x90, 60, 0},
+          {0, 0x90, 60, 100},
+          {40, 0x90, 60, 0},
+          {0, 0x90, 60, 100},
+          {5, 0x90, 60, 0},
+          {0, kEndOfTrack, 0}},
          {GateLine(3, 0, 0)}},
         {"other channels and keys are separate notes",
          {On(0, 60, 0), On(0, 60, 1), On(0, 61, 0), Off(10, 60, 1), Off(0, 61, 0), Off(0, 60, 0), Eot()},
-         {{0, 0x90, 60, 100}, {0, 0x91, 60, 100}, {0, 0x90, 61, 100}, {10, 0x91, 60, 0}, {0, 0x90, 61, 0},
-          {0, 0x90, 60, 0}, {0, kEndOfTrack, 0}},
+         {{0, 0x90, 60, 100},
+          {0, 0x91, 60, 100},
+          {0, 0x90, 61, 100},
+          {10, 0x91, 60, 0},
+          {0, 0x90, 61, 0},
+          {0, 0x90, 60, 0},
+          {0, kEndOfTrack, 0}},
          {GateLine(0, 0, 0)}},
         {"a clean song and a song of nothing but its end are unchanged",
          {Eot(12)},
@@ -141,15 +173,21 @@ TEST(CleanUpGateTimes, Table) {
 TEST(CleanUpDuplicates, Table) {
     const std::vector<Case> cases = {
         {"of three strikes the last stays with the loudest velocity",
-         {Cc(0, 7, 100), On(480, 60, 0, 50), On(0, 60, 0, 90), On(0, 60, 0, 70), Off(240, 60), Off(0, 60),
-          Off(0, 60), Eot()},
+         {Cc(0, 7, 100), On(480, 60, 0, 50), On(0, 60, 0, 90), On(0, 60, 0, 70), Off(240, 60), Off(0, 60), Off(0, 60),
+          Eot()},
          {{0, 0xB0, 7, 100}, {480, 0x90, 60, 90}, {240, 0x90, 60, 0}, {0, kEndOfTrack, 0}},
          {DupLine(2)}},
         {"the same key on two channels and at two ticks is no duplicate",
          {Cc(0, 7, 100), On(10, 60, 0, 50), On(0, 60, 1, 90), Off(5, 60, 0), Off(0, 60, 1), On(0, 60, 0, 70),
           Off(5, 60), Eot()},
-         {{0, 0xB0, 7, 100}, {10, 0x90, 60, 50}, {0, 0x91, 60, 90}, {5, 0x90, 60, 0}, {0, 0x91, 60, 0},
-          {0, 0x90, 60, 70}, {5, 0x90, 60, 0}, {0, kEndOfTrack, 0}},
+         {{0, 0xB0, 7, 100},
+          {10, 0x90, 60, 50},
+          {0, 0x91, 60, 90},
+          {5, 0x90, 60, 0},
+          {0, 0x91, 60, 0},
+          {0, 0x90, 60, 70},
+          {5, 0x90, 60, 0},
+          {0, kEndOfTrack, 0}},
          {DupLine(0)}},
         {"duplicates at the tick of the first record stay",
          {On(10, 60, 0, 50), On(0, 60, 0, 90), Off(5, 60), Off(0, 60), Eot()},
@@ -255,8 +293,9 @@ struct Tally {
     int lengthened = 0, closed = 0, redundant = 0, duplicates = 0, missing = 0, endPulled = 0;
     void Gate(const std::string& line) {
         int c = 0, l = 0, r = 0;
-        const char* format = "GateTime correction was done - Gate Time MAX: %d notes, Gate Time MIN: %d notes, "
-                             "redundant NoteOff were removed: %d notes";
+        const char* format =
+            "GateTime correction was done - Gate Time MAX: %d notes, Gate Time MIN: %d notes, "
+            "redundant NoteOff were removed: %d notes";
         if (std::sscanf(line.c_str(), format, &c, &l, &r) == 3) {
             closed += c > 0;
             lengthened += l > 0;

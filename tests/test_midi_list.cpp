@@ -8,8 +8,12 @@ using namespace sonaro::test;
 namespace {
 using R = std::vector<std::vector<int32_t>>;
 const TEventTab kEot{0, kEndOfTrack, 0};
-TEventTab On(int d, int key, int ch = 0, int vel = 100) { return {d, 0x90 + ch, key, vel}; }
-TEventTab Off(int d, int key, int ch = 0) { return {d, 0x90 + ch, key, 0}; }
+TEventTab On(int d, int key, int ch = 0, int vel = 100) {
+    return {d, 0x90 + ch, key, vel};
+}
+TEventTab Off(int d, int key, int ch = 0) {
+    return {d, 0x90 + ch, key, 0};
+}
 TEventTab Marker(int d, const std::string& text) {
     TEventTab e{d, kMetaMarker, static_cast<int32_t>(text.size())};
     for (char c : text) e.push_back(static_cast<unsigned char>(c));
@@ -66,8 +70,12 @@ TEST(ListPrimitives, DeleteNote) {
 }
 
 TEST(ListPrimitives, DeleteMetaInRange) {
-    auto song = SongOf({{0, kMetaLyric, 1, 'a'}, {100, kMetaLyric, 1, 'b'}, {0, kMetaText, 1, 'c'},
-                        {100, kMetaLyric, 1, 'd'}, {50, kMetaLyric, 1, 'e'}, {0, kEndOfTrack, 0}});
+    auto song = SongOf({{0, kMetaLyric, 1, 'a'},
+                        {100, kMetaLyric, 1, 'b'},
+                        {0, kMetaText, 1, 'c'},
+                        {100, kMetaLyric, 1, 'd'},
+                        {50, kMetaLyric, 1, 'e'},
+                        {0, kEndOfTrack, 0}});
     song->DeleteMetaInRange(100, 250, 0x85);  // type 5 after masking
     EXPECT_EQ(Rows(song->Events),
               (R{{0, kMetaLyric, 1, 'a'}, {100, kMetaText, 1, 'c'}, {150, kMetaLyric, 1, 'e'}, {0, kEndOfTrack, 0}}));
@@ -191,8 +199,8 @@ TEST(ListPrimitives, CollectNoteStats) {
 }
 
 TEST(ListPrimitives, CollectNoteStatsBySection) {
-    auto song = SongOf({On(0, 40), Marker(0, "Main A"), On(0, 50), Off(10, 50), Marker(0, "Fill In AA"),
-                        On(0, 60), Marker(0, "just text"), On(0, 61), Marker(0, "Main A"), On(0, 70), kEot});
+    auto song = SongOf({On(0, 40), Marker(0, "Main A"), On(0, 50), Off(10, 50), Marker(0, "Fill In AA"), On(0, 60),
+                        Marker(0, "just text"), On(0, 61), Marker(0, "Main A"), On(0, 70), kEot});
     song->CollectNoteStats(0, 0, 127);
     EXPECT_EQ(song->GetChannelStats(0)[1], 2);  // keys 50 and 70
     EXPECT_EQ(song->GetChannelStats(0)[5], 50);

@@ -15,17 +15,29 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEventTab On(int d, int key, int ch = 0, int vel = 100) { return {d, 0x90 + ch, key, vel}; }
-TEventTab Off(int d, int key, int ch = 0) { return {d, 0x90 + ch, key, 0}; }
-TEventTab Cc(int d, int number, int value, int ch = 0) { return {d, 0xB0 + ch, number, value}; }
-TEventTab Eot(int d = 0) { return {d, kEndOfTrack, 0}; }
+TEventTab On(int d, int key, int ch = 0, int vel = 100) {
+    return {d, 0x90 + ch, key, vel};
+}
+TEventTab Off(int d, int key, int ch = 0) {
+    return {d, 0x90 + ch, key, 0};
+}
+TEventTab Cc(int d, int number, int value, int ch = 0) {
+    return {d, 0xB0 + ch, number, value};
+}
+TEventTab Eot(int d = 0) {
+    return {d, kEndOfTrack, 0};
+}
 TEventTab Marker(int d, const std::string& text) {
     TEventTab e{d, kMetaMarker, static_cast<int32_t>(text.size())};
     for (char c : text) e.push_back(static_cast<unsigned char>(c));
     return e;
 }
-TEventTab Tempo(int d, int us) { return {d, kMetaTempo, 3, (us >> 16) & 0xFF, (us >> 8) & 0xFF, us & 0xFF}; }
-int TempoOf(const TEventTab& e) { return (e[3] << 16) | (e[4] << 8) | e[5]; }
+TEventTab Tempo(int d, int us) {
+    return {d, kMetaTempo, 3, (us >> 16) & 0xFF, (us >> 8) & 0xFF, us & 0xFF};
+}
+int TempoOf(const TEventTab& e) {
+    return (e[3] << 16) | (e[4] << 8) | e[5];
+}
 
 // The lines a call added to the log.
 Lines NewLines(const TMidi& song, std::size_t before) {
@@ -60,39 +72,85 @@ TEST(NoteRangeTranspose, Section) {
         std::vector<TEventTab> after;  // empty: unchanged
         Lines log;
     };
-    const std::vector<TEventTab> span = {On(0, 40), Off(10, 40), On(0, 72), Off(10, 72), On(0, 90, 1), Off(5, 90, 1),
-                                         Eot()};
+    const std::vector<TEventTab> span = {On(0, 40),    Off(10, 40),   On(0, 72), Off(10, 72),
+                                         On(0, 90, 1), Off(5, 90, 1), Eot()};
     const std::vector<TEventTab> sections = {
-        On(0, 60),           Marker(0, "Main A"), On(0, 61),  Marker(10, "Verse"), On(0, 62),
-        Marker(10, "Main B"), Off(0, 61),        Off(0, 62), On(0, 63),           Off(10, 63),
-        Marker(0, "Main A"), On(0, 64),          Off(5, 64), Off(0, 60),          Eot()};
+        On(0, 60),  Marker(0, "Main A"), On(0, 61), Marker(10, "Verse"), On(0, 62),           Marker(10, "Main B"),
+        Off(0, 61), Off(0, 62),          On(0, 63), Off(10, 63),         Marker(0, "Main A"), On(0, 64),
+        Off(5, 64), Off(0, 60),          Eot()};
     const Case cases[] = {
         {"interval 0 only surveys", span, -1, 0, 127, 0, 0, 72 * 256 + 40, {}, {}},
         {"no note in the key range", span, -1, 0, 30, 0, 5, 127, {}, {}},
         {"empty channel", span, -1, 5, 127, 0, 5, 127, {}, {}},
         {"refused above 127",
-         {On(0, 120), Off(10, 120), On(0, 60), Off(10, 60), Eot()}, -1, 0, 127, 0, 12, -1, {}, {kRefusedWhole}},
+         {On(0, 120), Off(10, 120), On(0, 60), Off(10, 60), Eot()},
+         -1,
+         0,
+         127,
+         0,
+         12,
+         -1,
+         {},
+         {kRefusedWhole}},
         {"refused below 0", span, -1, 0, 127, 0, -41, -1, {}, {kRefusedWhole}},
-        {"the lowest key may reach 0", span, -1, 0, 127, 0, -40, 0xEEEE,
+        {"the lowest key may reach 0",
+         span,
+         -1,
+         0,
+         127,
+         0,
+         -40,
+         0xEEEE,
          {On(0, 0), Off(10, 0), On(0, 32), Off(10, 32), On(0, 90, 1), Off(5, 90, 1), Eot()},
          {"transposition was done - range: SInt, channel: 1, notes from 0 thru 127"}},
         {"overlapping notes of one key, each note off once",
-         {On(0, 60), On(10, 60), Off(10, 60), Off(10, 60), Eot()}, -1, 0, 127, 0, 2, 0xEEEE,
+         {On(0, 60), On(10, 60), Off(10, 60), Off(10, 60), Eot()},
+         -1,
+         0,
+         127,
+         0,
+         2,
+         0xEEEE,
          {On(0, 62), On(10, 62), Off(10, 62), Off(10, 62), Eot()},
          {"transposition was done - range: SInt, channel: 1, notes from 0 thru 127"}},
         {"a moved note off is not taken by the key it moved to",
-         {On(0, 60), On(10, 62), Off(10, 60), Off(10, 62), Eot()}, -1, 0, 127, 0, 2, 0xEEEE,
+         {On(0, 60), On(10, 62), Off(10, 60), Off(10, 62), Eot()},
+         -1,
+         0,
+         127,
+         0,
+         2,
+         0xEEEE,
          {On(0, 62), On(10, 64), Off(10, 62), Off(10, 64), Eot()},
          {"transposition was done - range: SInt, channel: 1, notes from 0 thru 127"}},
         {"key range and channel",
-         {On(0, 60), On(0, 70), On(0, 60, 1), Off(10, 60), Off(0, 70), Off(0, 60, 1), Eot()}, -1, 0, 65, 50, 1,
-         0xEEEE, {On(0, 61), On(0, 70), On(0, 60, 1), Off(10, 61), Off(0, 70), Off(0, 60, 1), Eot()},
+         {On(0, 60), On(0, 70), On(0, 60, 1), Off(10, 60), Off(0, 70), Off(0, 60, 1), Eot()},
+         -1,
+         0,
+         65,
+         50,
+         1,
+         0xEEEE,
+         {On(0, 61), On(0, 70), On(0, 60, 1), Off(10, 61), Off(0, 70), Off(0, 60, 1), Eot()},
          {"transposition was done - range: SInt, channel: 1, notes from 50 thru 65"}},
         {"stray and missing note offs",
-         {Off(0, 60), On(10, 60), On(10, 61), Off(5, 61), Off(0, 5), Eot()}, -1, 0, 127, 0, 3, 0xEEEE,
+         {Off(0, 60), On(10, 60), On(10, 61), Off(5, 61), Off(0, 5), Eot()},
+         -1,
+         0,
+         127,
+         0,
+         3,
+         0xEEEE,
          {Off(0, 60), On(10, 63), On(10, 64), Off(5, 64), Off(0, 5), Eot()},
          {"transposition was done - range: SInt, channel: 1, notes from 0 thru 127"}},
-        {"a section, opened twice; note offs follow their notes out of it", sections, 0, 0, 127, 0, 1, 0xEEEE,
+        {"a section, opened twice; note offs follow their notes out of it",
+         sections,
+         0,
+         0,
+         127,
+         0,
+         1,
+         0xEEEE,
          {On(0, 60), Marker(0, "Main A"), On(0, 62), Marker(10, "Verse"), On(0, 63), Marker(10, "Main B"), Off(0, 62),
           Off(0, 63), On(0, 63), Off(10, 63), Marker(0, "Main A"), On(0, 65), Off(5, 65), Off(0, 60), Eot()},
          {"transposition was done - range: Main A, channel: 1, notes from 0 thru 127"}},
@@ -111,8 +169,8 @@ TEST(NoteRangeTranspose, Section) {
 
 TEST(NoteRangeTranspose, TickRange) {
     // Notes at ticks 0, 100 and 200; the one at 150 ends at 400, outside the range.
-    const std::vector<TEventTab> song0 = {On(0, 60),  Off(100, 60), On(0, 62),   On(50, 66, 0, 1),
-                                          Off(50, 62), On(0, 64),   Off(50, 64), Off(150, 66), Eot()};
+    const std::vector<TEventTab> song0 = {
+        On(0, 60), Off(100, 60), On(0, 62), On(50, 66, 0, 1), Off(50, 62), On(0, 64), Off(50, 64), Off(150, 66), Eot()};
     struct Case {
         const char* name;
         int start, end, high, low, interval;
@@ -121,14 +179,27 @@ TEST(NoteRangeTranspose, TickRange) {
         Lines log;
     };
     const Case cases[] = {
-        {"start included, end excluded", 100, 200, 127, 0, 1, 0xEEEE,
+        {"start included, end excluded",
+         100,
+         200,
+         127,
+         0,
+         1,
+         0xEEEE,
          {On(0, 60), Off(100, 60), On(0, 63), On(50, 67, 0, 1), Off(50, 63), On(0, 64), Off(50, 64), Off(150, 67),
           Eot()},
          {"transposition was done - range from: 100 thru: 200, channel: 1, notes from 0 thru 127"}},
         {"survey", 0, 200, 127, 0, 0, 66 * 256 + 60, {}, {}},
         {"survey of a key range", 0, 1000, 65, 61, 0, 64 * 256 + 62, {}, {}},
         {"empty range", 200, 100, 127, 0, 1, 127, {}, {}},
-        {"refused", 0, 300, 127, 0, 70, 0xFFFF, {},
+        {"refused",
+         0,
+         300,
+         127,
+         0,
+         70,
+         0xFFFF,
+         {},
          {"transposition wasn't done, pitch of notes outside the scale - range from: 0 thru 300, channel: 1"}},
     };
     for (const Case& c : cases) {
@@ -147,8 +218,8 @@ TEST(NoteRangeTranspose, Selective) {
     swap[62] = -2;
     std::vector<int8_t> up(128, 0);
     up[127] = 1;
-    const std::vector<TEventTab> song0 = {On(0, 60), On(10, 62), Off(10, 60), Off(10, 62), On(0, 127, 2),
-                                          Off(5, 127, 2), Eot()};
+    const std::vector<TEventTab> song0 = {On(0, 60),     On(10, 62),     Off(10, 60), Off(10, 62),
+                                          On(0, 127, 2), Off(5, 127, 2), Eot()};
     struct Case {
         const char* name;
         int channel, highest;
@@ -158,12 +229,26 @@ TEST(NoteRangeTranspose, Selective) {
         Lines log;
     };
     const Case cases[] = {
-        {"keys swapped, each note off once", 0, 127, swap, true,
+        {"keys swapped, each note off once",
+         0,
+         127,
+         swap,
+         true,
          {On(0, 62), On(10, 60), Off(10, 62), Off(10, 60), On(0, 127, 2), Off(5, 127, 2), Eot()},
          {"the selective transpositions was done - range: SInt, channel 1"}},
-        {"a table entry 0 leaves the note", 0, 127, up, true, song0,
+        {"a table entry 0 leaves the note",
+         0,
+         127,
+         up,
+         true,
+         song0,
          {"the selective transpositions was done - range: SInt, channel 1"}},
-        {"refused", 2, 127, up, false, song0,
+        {"refused",
+         2,
+         127,
+         up,
+         false,
+         song0,
          {"transposition wasn't done, pitch of notes outside the scale - section: SInt, channel: 3"}},
         {"highest index 126", 0, 126, swap, false, song0, {}},
         {"a table too short for its highest index", 0, 127, std::vector<int8_t>(100, 1), false, song0, {}},
@@ -241,12 +326,12 @@ TEST(NoteRangeTempo, ChangeTempo) {
         int us, delta, expected;
     };
     const Case cases[] = {
-        {500000, 10, 461538},   // 120 -> 130 bpm
+        {500000, 10, 461538},     // 120 -> 130 bpm
         {500000, -200, 6000000},  // never below 10 bpm
         {500000, 0, 500000},
-        {600000, -5, 631578},   // 100 -> 95 bpm
-        {1, 1, 1},              // the fastest tempo there is, never 0
-        {0, 10, 0},             // nothing to start from: left alone
+        {600000, -5, 631578},  // 100 -> 95 bpm
+        {1, 1, 1},             // the fastest tempo there is, never 0
+        {0, 10, 0},            // nothing to start from: left alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.us);
@@ -275,8 +360,8 @@ TEST(NoteRangeTempo, ChangeTempo) {
 TEST(NoteRangeCopy, CopyRange) {
     const TEventTab sysex{0, kSysEx, 2, 0x41, 0xF7};
     // Bar 1 at 480 ppqn is ticks 0..1919; the note at 1440 ends at 2400.
-    const std::vector<TEventTab> bar = {On(0, 60), Cc(100, 7, 90), sysex, Marker(0, "x"), Off(380, 60), On(960, 64),
-                                        Off(960, 64), Eot()};
+    const std::vector<TEventTab> bar = {On(0, 60),    Cc(100, 7, 90), sysex,        Marker(0, "x"),
+                                        Off(380, 60), On(960, 64),    Off(960, 64), Eot()};
     struct Case {
         const char* name;
         std::vector<TEventTab> song;
@@ -287,29 +372,81 @@ TEST(NoteRangeCopy, CopyRange) {
         Lines log;
     };
     const Case cases[] = {
-        {"a bar to the next bar and channel; a long note keeps its length", bar, 0, 1920, 127, 0, false, 1, 0, 1920,
+        {"a bar to the next bar and channel; a long note keeps its length",
+         bar,
+         0,
+         1920,
+         127,
+         0,
+         false,
+         1,
+         0,
+         1920,
          {On(0, 60), Cc(100, 7, 90), sysex, Marker(0, "x"), Off(380, 60), On(960, 64), On(480, 60, 1), Off(480, 60, 1),
           Off(0, 64), On(960, 64, 1), Off(960, 64, 1), Eot()},
          {"midi events were copied - range from: 0 thru: 1920, channel: 1, target place: 1920, target channel: 2"}},
-        {"other channel messages, not system exclusive or meta", bar, 0, 1920, 63, 0, true, 1, 0, 1920,
+        {"other channel messages, not system exclusive or meta",
+         bar,
+         0,
+         1920,
+         63,
+         0,
+         true,
+         1,
+         0,
+         1920,
          {On(0, 60), Cc(100, 7, 90), sysex, Marker(0, "x"), Off(380, 60), On(960, 64), On(480, 60, 1),
           Cc(100, 7, 90, 1), Off(380, 60, 1), Off(0, 64), Eot()},
          {"midi events were copied - range from: 0 thru: 1920, channel: 1, target place: 1920, target channel: 2"}},
         {"overlapping notes of one key and a note without note off",
-         {On(0, 60), On(10, 60), Off(10, 60), Off(10, 60), On(10, 61), Eot()}, 0, 100, 127, 0, false, 1, 0, 100,
+         {On(0, 60), On(10, 60), Off(10, 60), Off(10, 60), On(10, 61), Eot()},
+         0,
+         100,
+         127,
+         0,
+         false,
+         1,
+         0,
+         100,
          {On(0, 60), On(10, 60), Off(10, 60), Off(10, 60), On(10, 61), On(60, 60, 1), On(10, 60, 1), Off(10, 60, 1),
           Off(10, 60, 1), On(10, 61, 1), Eot()},
          {"midi events were copied - range from: 0 thru: 100, channel: 1, target place: 100, target channel: 2"}},
         {"copies go in front of records at their tick, note offs first",
-         {On(0, 60), Off(10, 60), On(0, 60), Off(10, 60), Eot()}, 0, 100, 127, 0, false, 1, 0, 0,
+         {On(0, 60), Off(10, 60), On(0, 60), Off(10, 60), Eot()},
+         0,
+         100,
+         127,
+         0,
+         false,
+         1,
+         0,
+         0,
          {On(0, 60, 1), On(0, 60), Off(10, 60, 1), On(0, 60, 1), Off(0, 60), On(0, 60), Off(10, 60, 1), Off(0, 60),
           Eot()},
          {"midi events were copied - range from: 0 thru: 100, channel: 1, target place: 0, target channel: 2"}},
         {"the same channel later; a note on before start is not copied",
-         {On(0, 50), On(10, 60), Off(10, 60), Off(0, 50), Eot(5)}, 5, 100, 127, 0, false, 0, 0, 30,
+         {On(0, 50), On(10, 60), Off(10, 60), Off(0, 50), Eot(5)},
+         5,
+         100,
+         127,
+         0,
+         false,
+         0,
+         0,
+         30,
          {On(0, 50), On(10, 60), Off(10, 60), Off(0, 50), On(15, 60), Off(10, 60), Eot()},
          {"midi events were copied - range from: 5 thru: 100, channel: 1, target place: 30, target channel: 1"}},
-        {"an empty range still reports", bar, 1000, 1000, 127, 0, true, 1, 0, 0, bar,
+        {"an empty range still reports",
+         bar,
+         1000,
+         1000,
+         127,
+         0,
+         true,
+         1,
+         0,
+         0,
+         bar,
          {"midi events were copied - range from: 1000 thru: 1000, channel: 1, target place: 0, target channel: 2"}},
         {"target channel 16", bar, 0, 1920, 127, 0, true, 16, 0, 0, bar, {}},
         {"target channel -1", bar, 0, 1920, 127, 0, true, -1, 0, 0, bar, {}},
@@ -340,33 +477,83 @@ TEST(NoteRangeRemove, RemoveRange) {
     };
     const Case cases[] = {
         {"a note goes with its note off beyond the range; controllers stay",
-         {On(0, 60), Cc(10, 7, 1), Off(100, 60), On(0, 62), Off(10, 62), Eot()}, 0, 100, 127, 0, false,
+         {On(0, 60), Cc(10, 7, 1), Off(100, 60), On(0, 62), Off(10, 62), Eot()},
+         0,
+         100,
+         127,
+         0,
+         false,
          {Cc(10, 7, 1), On(100, 62), Off(10, 62), Eot()},
          {"midi events were removed - range from: 0 thru: 100, channel: 1, amount of notes: 1"}},
         {"other channel messages go, not system exclusive, meta or other channels",
-         {Cc(0, 7, 1), sysex, Marker(0, "x"), {5, 0xC0, 3}, {0, 0xE0, 0, 64}, Cc(0, 7, 1, 1), {5, 0xD0, 10},
-          {0, 0xA0, 60, 10}, Eot(7)},
-         0, 10, 127, 0, true,
+         {Cc(0, 7, 1),
+          sysex,
+          Marker(0, "x"),
+          {5, 0xC0, 3},
+          {0, 0xE0, 0, 64},
+          Cc(0, 7, 1, 1),
+          {5, 0xD0, 10},
+          {0, 0xA0, 60, 10},
+          Eot(7)},
+         0,
+         10,
+         127,
+         0,
+         true,
          {sysex, Marker(0, "x"), Cc(5, 7, 1, 1), {5, 0xD0, 10}, {0, 0xA0, 60, 10}, Eot(7)},
          {"midi events were removed - range from: 0 thru: 10, channel: 1, amount of notes: 0"}},
-        {"a note on before start stays", {On(0, 60), Off(50, 60), Eot()}, 10, 100, 127, 0, true,
+        {"a note on before start stays",
+         {On(0, 60), Off(50, 60), Eot()},
+         10,
+         100,
+         127,
+         0,
+         true,
          {On(0, 60), Off(50, 60), Eot()},
          {"midi events were removed - range from: 10 thru: 100, channel: 1, amount of notes: 0"}},
-        {"a missing note off is reported before the result", {On(0, 60), On(10, 61), Off(10, 61), Eot(5)}, 0, 100,
-         127, 0, false, {Eot(0)},
+        {"a missing note off is reported before the result",
+         {On(0, 60), On(10, 61), Off(10, 61), Eot(5)},
+         0,
+         100,
+         127,
+         0,
+         false,
+         {Eot(0)},
          {missing, "midi events were removed - range from: 0 thru: 100, channel: 1, amount of notes: 2"}},
-        {"the End of Track keeps its delta behind a record kept", {On(0, 60), Off(10, 60), Cc(5, 1, 1), Eot(20)}, 0,
-         8, 127, 0, false, {Cc(15, 1, 1), Eot(20)},
+        {"the End of Track keeps its delta behind a record kept",
+         {On(0, 60), Off(10, 60), Cc(5, 1, 1), Eot(20)},
+         0,
+         8,
+         127,
+         0,
+         false,
+         {Cc(15, 1, 1), Eot(20)},
          {"midi events were removed - range from: 0 thru: 8, channel: 1, amount of notes: 1"}},
-        {"the song ends at the last record kept", {Cc(0, 1, 1), On(10, 60), Off(10, 60), Eot(30)}, 5, 100, 127, 0,
-         false, {Cc(0, 1, 1), Eot(0)},
+        {"the song ends at the last record kept",
+         {Cc(0, 1, 1), On(10, 60), Off(10, 60), Eot(30)},
+         5,
+         100,
+         127,
+         0,
+         false,
+         {Cc(0, 1, 1), Eot(0)},
          {"midi events were removed - range from: 5 thru: 100, channel: 1, amount of notes: 1"}},
         {"overlapping notes of one key in a key range",
-         {On(0, 60), On(0, 64), On(10, 60), Off(10, 60), Off(0, 64), Off(10, 60), Eot()}, 0, 100, 61, 59, false,
+         {On(0, 60), On(0, 64), On(10, 60), Off(10, 60), Off(0, 64), Off(10, 60), Eot()},
+         0,
+         100,
+         61,
+         59,
+         false,
          {On(0, 64), Off(20, 64), Eot()},
          {"midi events were removed - range from: 0 thru: 100, channel: 1, amount of notes: 2"}},
         {"a stray note off stays; one note off for two notes",
-         {Off(0, 60), On(5, 60), On(5, 60), Off(5, 60), Cc(5, 1, 1), Eot()}, 0, 100, 127, 0, false,
+         {Off(0, 60), On(5, 60), On(5, 60), Off(5, 60), Cc(5, 1, 1), Eot()},
+         0,
+         100,
+         127,
+         0,
+         false,
          {Off(0, 60), Cc(20, 1, 1), Eot()},
          {missing, "midi events were removed - range from: 0 thru: 100, channel: 1, amount of notes: 2"}},
     };
@@ -391,11 +578,8 @@ TEST(NoteRangeRefusals, NotLoadedOrOutOfRange) {
         int channel, section;
     };
     const Case cases[] = {
-        {"not loaded", false, 0, -1},
-        {"channel 16", true, 16, -1},
-        {"channel -1", true, -1, -1},
-        {"section 19", true, 0, 19},
-        {"section -2", true, 0, -2},
+        {"not loaded", false, 0, -1}, {"channel 16", true, 16, -1}, {"channel -1", true, -1, -1},
+        {"section 19", true, 0, 19},  {"section -2", true, 0, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,34 +669,34 @@ TEST(NoteRangeFastVsLiteral, RandomSongs) {
             const int8_t interval = static_cast<int8_t>(pick(10) == 0 ? pick(256) - 128 : pick(7) - 3);
             SCOPED_TRACE(testing::Message() << "round " << round << " call " << k << " tool " << tool);
             switch (tool) {
-            case 0:
-                EXPECT_EQ(fast->TransposeSection(section, channel, high, low, interval),
-                          literal::TransposeSection(*lit, section, channel, high, low, interval));
-                break;
-            case 1:
-                EXPECT_EQ(fast->TransposeRange(start, end, high, low, interval, channel),
-                          literal::TransposeRange(*lit, start, end, high, low, interval, channel));
-                break;
-            case 2: {
-                std::vector<int8_t> table(128);
-                for (auto& t : table) t = static_cast<int8_t>(pick(5) - 2);
-                EXPECT_EQ(fast->TransposeSelective(section, channel, 127, table),
-                          literal::TransposeSelective(*lit, section, channel, 127, table));
-                break;
-            }
-            case 3: {
-                const bool others = pick(2) == 0;
-                const int target = pick(3), tick = pick(static_cast<int>(length) + 40);
-                fast->CopyRange(start, end, high, low, others, target, channel, tick);
-                literal::CopyRange(*lit, start, end, high, low, others, target, channel, tick);
-                break;
-            }
-            default: {
-                const bool others = pick(2) == 0;
-                fast->RemoveRange(start, end, high, low, others, channel);
-                literal::RemoveRange(*lit, start, end, high, low, others, channel);
-                break;
-            }
+                case 0:
+                    EXPECT_EQ(fast->TransposeSection(section, channel, high, low, interval),
+                              literal::TransposeSection(*lit, section, channel, high, low, interval));
+                    break;
+                case 1:
+                    EXPECT_EQ(fast->TransposeRange(start, end, high, low, interval, channel),
+                              literal::TransposeRange(*lit, start, end, high, low, interval, channel));
+                    break;
+                case 2: {
+                    std::vector<int8_t> table(128);
+                    for (auto& t : table) t = static_cast<int8_t>(pick(5) - 2);
+                    EXPECT_EQ(fast->TransposeSelective(section, channel, 127, table),
+                              literal::TransposeSelective(*lit, section, channel, 127, table));
+                    break;
+                }
+                case 3: {
+                    const bool others = pick(2) == 0;
+                    const int target = pick(3), tick = pick(static_cast<int>(length) + 40);
+                    fast->CopyRange(start, end, high, low, others, target, channel, tick);
+                    literal::CopyRange(*lit, start, end, high, low, others, target, channel, tick);
+                    break;
+                }
+                default: {
+                    const bool others = pick(2) == 0;
+                    fast->RemoveRange(start, end, high, low, others, channel);
+                    literal::RemoveRange(*lit, start, end, high, low, others, channel);
+                    break;
+                }
             }
             ASSERT_EQ(Rows(fast->Events), Rows(lit->Events));
             ASSERT_EQ(fast->Log, lit->Log);

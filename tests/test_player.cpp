@@ -9,9 +9,15 @@ using namespace sonaro::test;
 namespace {
 
 constexpr int32_t kAll = 16;
-int32_t StartAt(int bar, int channel = kAll) { return bar << 16 | channel; }
-int32_t Position(int bar, int beat) { return bar << 16 | beat; }
-std::vector<TNotice> One(int code, int32_t param) { return {{0, code, param}}; }
+int32_t StartAt(int bar, int channel = kAll) {
+    return bar << 16 | channel;
+}
+int32_t Position(int bar, int beat) {
+    return bar << 16 | beat;
+}
+std::vector<TNotice> One(int code, int32_t param) {
+    return {{0, code, param}};
+}
 
 // Notes on every beat of `bars` bars of 4/4, key 36 + bar, velocity = beat.
 std::vector<TEventTab> BeatNotes(int bars, int32_t from = 0, int ppqn = 480) {
@@ -40,11 +46,11 @@ TEST(Player, SendsEveryKindOfEventAsItsBytes) {
     }));
     rig.Command(kCmdStart, StartAt(1));
     ASSERT_TRUE(rig.RunToStop());
-    EXPECT_EQ(rig.Sent(), Join({Silence(),
-                                {"F0 7E 7F 09 01 F7", Msg(0xC1, 5), Msg(0xB1, 7, 100), Msg(0x91, 60, 100),
-                                 Msg(0xA1, 60, 50), Msg(0xD1, 40), Msg(0xE1, 0, 64), Msg(0x91, 60, 0),
-                                 Msg(0xB1, 10, 300 & 0x7F)},
-                                AllChannels(120)}));
+    EXPECT_EQ(rig.Sent(),
+              Join({Silence(),
+                    {"F0 7E 7F 09 01 F7", Msg(0xC1, 5), Msg(0xB1, 7, 100), Msg(0x91, 60, 100), Msg(0xA1, 60, 50),
+                     Msg(0xD1, 40), Msg(0xE1, 0, 64), Msg(0x91, 60, 0), Msg(0xB1, 10, 300 & 0x7F)},
+                    AllChannels(120)}));
     EXPECT_EQ(rig.Notices(kNotifyStarted), One(10, 0xFFFF));
     EXPECT_EQ(rig.Notices(kNotifyPosition), One(31, Position(1, 1)));
     EXPECT_EQ(rig.Notices(kNotifyLyricCount), One(33, 0));
@@ -94,20 +100,53 @@ TEST(Player, StartFindsTheBarWithItsTempoMeterAndLyrics) {
         {"bar 3 of plain 4/4", BeatNotes(8), 3, Position(3, 1), Msg(0x90, 39, 1), 0, 0},
         {"bar 5 starts on beat 2 plus an eighth, at the tempo of bar 3",
          {Tempo(0, 500000), Tempo(3840, 250000), {3 * 1920, 0x90, 60, 1}, {4 * 1920 + 720, 0x90, 61, 1}},
-         5, Position(5, 2), Msg(0x90, 61, 1), 125, 0},
-        {"3/4 from the start", {Meter(0, 3, 2), {1440, 0x90, 60, 1}, {2880, 0x90, 61, 1}}, 2, Position(2, 1),
-         Msg(0x90, 60, 1), 0, 0},
-        {"6/8: bars of 1440 ticks, beats of 240", {Meter(0, 6, 3), {1440 + 480, 0x90, 60, 1}}, 2, Position(2, 3),
-         Msg(0x90, 60, 1), 0, 0},
-        {"a meter off the bar start is ignored", {Meter(1000, 3, 2), {1920, 0x90, 60, 1}}, 2, Position(2, 1),
-         Msg(0x90, 60, 1), 0, 0},
-        {"a meter of 0 beats is ignored", {Meter(0, 0, 2), {1920, 0x90, 60, 1}}, 2, Position(2, 1),
-         Msg(0x90, 60, 1), 0, 0},
-        {"a meter whose beat has no ticks is ignored", {Meter(0, 3, 40), {1920, 0x90, 60, 1}}, 2, Position(2, 1),
-         Msg(0x90, 60, 1), 0, 0},
+         5,
+         Position(5, 2),
+         Msg(0x90, 61, 1),
+         125,
+         0},
+        {"3/4 from the start",
+         {Meter(0, 3, 2), {1440, 0x90, 60, 1}, {2880, 0x90, 61, 1}},
+         2,
+         Position(2, 1),
+         Msg(0x90, 60, 1),
+         0,
+         0},
+        {"6/8: bars of 1440 ticks, beats of 240",
+         {Meter(0, 6, 3), {1440 + 480, 0x90, 60, 1}},
+         2,
+         Position(2, 3),
+         Msg(0x90, 60, 1),
+         0,
+         0},
+        {"a meter off the bar start is ignored",
+         {Meter(1000, 3, 2), {1920, 0x90, 60, 1}},
+         2,
+         Position(2, 1),
+         Msg(0x90, 60, 1),
+         0,
+         0},
+        {"a meter of 0 beats is ignored",
+         {Meter(0, 0, 2), {1920, 0x90, 60, 1}},
+         2,
+         Position(2, 1),
+         Msg(0x90, 60, 1),
+         0,
+         0},
+        {"a meter whose beat has no ticks is ignored",
+         {Meter(0, 3, 40), {1920, 0x90, 60, 1}},
+         2,
+         Position(2, 1),
+         Msg(0x90, 60, 1),
+         0,
+         0},
         {"lyrics before the bar are counted",
-         {Lyric(0, 'a'), Lyric(480, 'b'), Lyric(960, 'c'), Lyric(1920, 'd'), {1920, 0x90, 60, 1}}, 2,
-         Position(2, 1), Msg(0x90, 60, 1), 0, 3},
+         {Lyric(0, 'a'), Lyric(480, 'b'), Lyric(960, 'c'), Lyric(1920, 'd'), {1920, 0x90, 60, 1}},
+         2,
+         Position(2, 1),
+         Msg(0x90, 60, 1),
+         0,
+         3},
         {"bar 0 is the first record", BeatNotes(2), 0, Position(1, 1), Msg(0x90, 37, 1), 0, 0},
     };
     for (Case& c : cases) {
@@ -231,8 +270,7 @@ TEST(Player, StopWhilePausedDoesNothingButStopAndWaitStops) {
     rig.Drain();
     EXPECT_EQ(rig.player.PlayState(), 0);
     EXPECT_FALSE(rig.clock.Running());
-    EXPECT_EQ(rig.Notices(kNotifyState),
-              (std::vector<TNotice>{{0, 20, kStateResumed}, {0, 20, kStateStopped}}));
+    EXPECT_EQ(rig.Notices(kNotifyState), (std::vector<TNotice>{{0, 20, kStateResumed}, {0, 20, kStateStopped}}));
     EXPECT_EQ(rig.Sent(), AllChannels(120));
 }
 
@@ -466,9 +504,22 @@ TEST(Player, OpenOutputTakesTheExactNameElseTheMapper) {
         {"case matters", {{"pa1000", ""}}, "Pa1000", "", 2000, -1, "mapper", {}, {}},
         {"no such device", {{"Pa1000", ""}}, "XG", "", 2000, -1, "mapper", {}, {}},
         {"unreadable device is logged and skipped",
-         {{"", "the device is busy"}, {"XG", ""}}, "XG", "", 2000, 1, "XG", {}, {"the device is busy"}},
+         {{"", "the device is busy"}, {"XG", ""}},
+         "XG",
+         "",
+         2000,
+         1,
+         "XG",
+         {},
+         {"the device is busy"}},
         {"no device at all", {}, "XG", "", 2000, -2, "", {"No MIDI instrument"}, {}},
-        {"opening fails", {{"XG", ""}}, "XG", "device in use", 2000, 0, "",
+        {"opening fails",
+         {{"XG", ""}},
+         "XG",
+         "device in use",
+         2000,
+         0,
+         "",
          {"the MIDI output could not be opened: device in use"},
          {"the MIDI output could not be opened: device in use"}},
         {"in German", {}, "XG", "", 4000, -2, "", {"Kein MIDI-Instrument"}, {}},

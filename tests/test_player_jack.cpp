@@ -1,8 +1,7 @@
 // The player through RtMidi into a JACK MIDI port of a private dummy server,
 // recorded on the other side by an RtMidi input.
-#include <gtest/gtest.h>
-
 #include <RtMidi.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <mutex>

@@ -1,15 +1,15 @@
 // The built-in synth as the user meets it: sonaro-cli ports, render and play.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <csignal>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "SmfBytes.h"
 #include "SynthSink.h"
@@ -48,14 +48,16 @@ struct Wav {
     std::vector<double> mono;
     double Seconds() const { return rate ? static_cast<double>(mono.size()) / rate : 0; }
     double Rms(double from, double to) const {
-        std::size_t a = static_cast<std::size_t>(from * rate), b = std::min(mono.size(), static_cast<std::size_t>(to * rate));
+        std::size_t a = static_cast<std::size_t>(from * rate),
+                    b = std::min(mono.size(), static_cast<std::size_t>(to * rate));
         double sum = 0;
         for (std::size_t i = a; i < b; ++i) sum += mono[i] * mono[i];
         return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
     }
     // Strength of one frequency over a stretch (Goertzel).
     double Power(double hz, double from, double to) const {
-        std::size_t a = static_cast<std::size_t>(from * rate), b = std::min(mono.size(), static_cast<std::size_t>(to * rate));
+        std::size_t a = static_cast<std::size_t>(from * rate),
+                    b = std::min(mono.size(), static_cast<std::size_t>(to * rate));
         const double w = 2 * M_PI * hz / rate, k = 2 * std::cos(w);
         double s1 = 0, s2 = 0;
         for (std::size_t i = a; i < b; ++i) {
@@ -105,7 +107,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string Put(const std::string& name, const Bytes& b) {
         fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
         return p.string();
     }
     fs::path dir;
@@ -116,10 +119,13 @@ protected:
 const Bytes kTwoSeconds = Smf(0, 1, 480,
                               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
                                     {0x00, 0xC0, 0x00},
-                                    Vlq(480), {0x90, 69, 110},
+                                    Vlq(480),
+                                    {0x90, 69, 110},
                                     {0x00, 0xFF, 0x05, 0x02, 'L', 'a'},
-                                    Vlq(960), {0x90, 69, 0},
-                                    Vlq(480), {0xB0, 7, 100},
+                                    Vlq(960),
+                                    {0x90, 69, 0},
+                                    Vlq(480),
+                                    {0xB0, 7, 100},
                                     kEnd})});
 
 }  // namespace
@@ -134,7 +140,7 @@ TEST_F(SynthCli, RenderGivesTheSongsLengthAndItsNotes) {
     // The song ends at its last event, 2 s in; the first timer step adds 1 ms.
     EXPECT_GE(w.Seconds(), 2.0);
     EXPECT_LT(w.Seconds(), 2.01);
-    EXPECT_LT(w.Rms(0.0, 0.49), 1.0);    // nothing before the note
+    EXPECT_LT(w.Rms(0.0, 0.49), 1.0);     // nothing before the note
     EXPECT_GT(w.Rms(0.55, 1.45), 100.0);  // the note
     // It is an A4: 440 Hz stands above its neighbours a semitone away.
     const double a4 = w.Power(440, 0.6, 1.4);
@@ -212,8 +218,7 @@ TEST_F(SynthCli, PlayThroughTheSynthShowsPositionAndLyrics) {
     CliRun noFont = RunCli("play " + song, "SONARO_SOUNDFONT=/nonexistent.sf2");
     EXPECT_EQ(noFont.status, 1);
     EXPECT_TRUE(noFont.err.find("No MIDI instrument") != std::string::npos ||
-                noFont.err.find("the MIDI output could not be opened: no General MIDI SoundFont") !=
-                    std::string::npos)
+                noFont.err.find("the MIDI output could not be opened: no General MIDI SoundFont") != std::string::npos)
         << noFont.err;
 }
 

@@ -172,12 +172,21 @@ TEST(PlaybackHold, CountsEachPlayerThatPlaysOrPausesOnce) {
 #if !defined(NDEBUG) && !defined(__SANITIZE_THREAD__)
 TEST(PlaybackHoldDeathTest, StructuralEditsStopTheProgramWhilePlayingOrPaused) {
     const std::pair<const char*, std::function<void(TGMidi2&)>> edits[] = {
-        {"InsertAfter", [](TGMidi2& s) { s.InsertAfter(0, 0x90, {61, 1}); }},
-        {"InsertBefore", [](TGMidi2& s) { s.InsertBefore(1, 0x90, {61, 1}); }},
+        {"InsertAfter",
+         [](TGMidi2& s) {
+             s.InsertAfter(0, 0x90, {61, 1});
+         }},
+        {"InsertBefore",
+         [](TGMidi2& s) {
+             s.InsertBefore(1, 0x90, {61, 1});
+         }},
         {"DeleteEvent", [](TGMidi2& s) { s.DeleteEvent(0); }},
         {"DeleteNote", [](TGMidi2& s) { s.DeleteNote(0); }},
         {"MoveEvent", [](TGMidi2& s) { s.MoveEvent(0, 10); }},
-        {"MergeEvents", [](TGMidi2& s) { s.MergeEvents({{0, 0x90, 62, 1}}, 0, 0); }},
+        {"MergeEvents",
+         [](TGMidi2& s) {
+             s.MergeEvents({{0, 0x90, 62, 1}}, 0, 0);
+         }},
         {"ChangeResolution", [](TGMidi2& s) { s.ChangeResolution(960); }},
         {"RestoreSnapshot", [](TGMidi2& s) { s.RestoreSnapshot(); }},
         {"FormatLyrics", [](TGMidi2& s) { s.FormatLyrics(0); }},

@@ -25,14 +25,13 @@ TEST(Reader, Format0TrackBecomesTheEventList) {
     EXPECT_EQ(song->TrackCount, 1);
     EXPECT_EQ(song->Ppqn, 96);
     EXPECT_EQ(song->HeaderLength, 6);
-    EXPECT_EQ(Rows(song->Events), (std::vector<std::vector<int32_t>>{
-                                      {0, kMetaTempo, 3, 0x07, 0xA1, 0x20},
-                                      {0, 0xC0, 5},
-                                      {0, 0x90, 60, 100},
-                                      {0x60, 0x90, 60, 0},
-                                      {0x10, 0xB0, 7, 100},
-                                      {0, 0xF0, 3, 0x43, 0x10, 0xF7},
-                                      {0, kEndOfTrack, 0}}));
+    EXPECT_EQ(Rows(song->Events), (std::vector<std::vector<int32_t>>{{0, kMetaTempo, 3, 0x07, 0xA1, 0x20},
+                                                                     {0, 0xC0, 5},
+                                                                     {0, 0x90, 60, 100},
+                                                                     {0x60, 0x90, 60, 0},
+                                                                     {0x10, 0xB0, 7, 100},
+                                                                     {0, 0xF0, 3, 0x43, 0x10, 0xF7},
+                                                                     {0, kEndOfTrack, 0}}));
     EXPECT_EQ(song->Log, (std::vector<std::string>{kHyphens, "the midi file was opened: song.mid"}));
     EXPECT_EQ(song->FileImage, body);
 }
@@ -41,12 +40,11 @@ TEST(Reader, LaterTrackComesFirstAtTheSameTick) {
     Bytes conductor = Cat({{0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8}, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEnd});
     Bytes notes = Cat({{0x00, 0x91, 60, 100}, {0x60, 0x91, 60, 0}, kEnd});
     auto song = Load(Smf(1, 2, 96, {conductor, notes}));
-    EXPECT_EQ(Rows(song->Events), (std::vector<std::vector<int32_t>>{
-                                      {0, 0x91, 60, 100},
-                                      {0, kMetaTimeSig, 4, 4, 2, 24, 8},
-                                      {0, kMetaTempo, 3, 0x07, 0xA1, 0x20},
-                                      {0x60, 0x91, 60, 0},
-                                      {0, kEndOfTrack, 0}}));
+    EXPECT_EQ(Rows(song->Events), (std::vector<std::vector<int32_t>>{{0, 0x91, 60, 100},
+                                                                     {0, kMetaTimeSig, 4, 4, 2, 24, 8},
+                                                                     {0, kMetaTempo, 3, 0x07, 0xA1, 0x20},
+                                                                     {0x60, 0x91, 60, 0},
+                                                                     {0, kEndOfTrack, 0}}));
     EXPECT_EQ(song->Log.size(), 2u);
 }
 
@@ -148,7 +146,8 @@ TEST(Reader, ShortTrackChunkIsScannedInside) {
 
 TEST(Reader, StyleFile) {
     Bytes body = Cat({{0, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A'}, {0, 0x99, 36, 100}, {0x60, 0x99, 36, 0}, kEnd});
-    Bytes file = Cat({Smf(0, 1, 480, {body}), Chunk("CASM", {1, 2, 3, 4}), Chunk("OTSc", {5, 6}), Chunk("FNRc", {7, 8})});
+    Bytes file =
+        Cat({Smf(0, 1, 480, {body}), Chunk("CASM", {1, 2, 3, 4}), Chunk("OTSc", {5, 6}), Chunk("FNRc", {7, 8})});
     auto song = Load(file, "pop.sty");
     ASSERT_TRUE(song->Loaded);
     EXPECT_TRUE(song->StyleData);
@@ -218,8 +217,11 @@ TEST(Reader, LongerHeaderIsSkippedAndHugeLengthsAreSafe) {
     EXPECT_EQ(song->Events.size(), 2u);
 
     // Chunk lengths near 2^32 must neither wrap nor read past the image.
-    Bytes hostile = Cat({Header(0, 1, 96), {'C', 'A', 'S', 'M', 0xFF, 0xFF, 0xFF, 0xF8},
-                         {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF}, track, {'M', 'T', 'r', 'k', 0xFF, 0xFF}});
+    Bytes hostile = Cat({Header(0, 1, 96),
+                         {'C', 'A', 'S', 'M', 0xFF, 0xFF, 0xFF, 0xF8},
+                         {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF},
+                         track,
+                         {'M', 'T', 'r', 'k', 0xFF, 0xFF}});
     auto h = Load(hostile);
     EXPECT_TRUE(h->Loaded);
     EXPECT_EQ(h->Events.back().Code(), kEndOfTrack);

@@ -1,6 +1,7 @@
 // The files the programs ship with: where they are found, and that every
 // voice category picture named by the code exists.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <unistd.h>
 
 #include "DataFolder.h"
 #include "VoiceMap.h"

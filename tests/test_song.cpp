@@ -52,9 +52,9 @@ TEST(MessageFormat, FillsAndNeverReadsMissingArguments) {
         {"%d-%s", {int64_t{5}, std::string("x")}, "5-x"},
         {"%03.3d-%02.2d", {int64_t{7}, int64_t{2}}, "007-02"},
         {"100%% %d", {int64_t{1}}, "100% 1"},
-        {"%d %d", {int64_t{1}}, "1 %d"},             // missing argument stays written
-        {"%s", {int64_t{1}}, "%s"},                   // wrong kind stays written
-        {"%n %p %d", {int64_t{4}}, "%n %p 4"},        // unknown conversions are text
+        {"%d %d", {int64_t{1}}, "1 %d"},        // missing argument stays written
+        {"%s", {int64_t{1}}, "%s"},             // wrong kind stays written
+        {"%n %p %d", {int64_t{4}}, "%n %p 4"},  // unknown conversions are text
         {"tail %", {}, "tail %"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatMessage(c.fmt, c.args), c.want) << c.fmt;
@@ -97,7 +97,8 @@ TEST(Song, SectionNamesAndIndexes) {
 
 TEST(Song, MetaTextIsBytesAsStored) {
     auto song = SongOf({{0, kMetaLyric, 3, 0xB3, 'a', 0x0D}, {0, kMetaLyric, 5, 'a', 'b'}, {0, kEndOfTrack, 0}});
-    EXPECT_EQ(song->MetaText(0), std::string("\xB3" "a\r"));
+    EXPECT_EQ(song->MetaText(0), std::string("\xB3"
+                                             "a\r"));
     EXPECT_EQ(song->MetaText(1), "ab");  // a count longer than the record reads only what is there
     EXPECT_EQ(song->MetaText(2), "");
     EXPECT_EQ(song->MetaText(-1), "");

@@ -11,8 +11,12 @@ namespace {
 constexpr int kAll = 0xFFFF;  // the channel field of a start: every channel
 
 std::unique_ptr<TGMidi2> ThreeNotes() {
-    return SongAt({{0, 0x90, 60, 100}, {480, 0x90, 60, 0}, {480, 0x90, 62, 100}, {960, 0x90, 62, 0},
-                   {960, 0x90, 64, 100}, {1440, 0x90, 64, 0}});
+    return SongAt({{0, 0x90, 60, 100},
+                   {480, 0x90, 60, 0},
+                   {480, 0x90, 62, 100},
+                   {960, 0x90, 62, 0},
+                   {960, 0x90, 64, 100},
+                   {1440, 0x90, 64, 0}});
 }
 
 enum class TState { Stopped, Playing, Paused };

@@ -27,8 +27,8 @@ struct Copy {
 };
 
 Copy Keep(const TRdzen& s) {
-    return {Rows(s.Events), s.HeaderLength, s.Format,    s.TrackCount, s.Ppqn,     s.StyleData,
-            s.Loaded,       s.CasmChunk,    s.OtscChunk, s.FnrcChunk};
+    return {Rows(s.Events), s.HeaderLength, s.Format,    s.TrackCount, s.Ppqn,
+            s.StyleData,    s.Loaded,       s.CasmChunk, s.OtscChunk,  s.FnrcChunk};
 }
 
 // A song holding the validation dictionary's folder, so every tool can run.
@@ -118,7 +118,8 @@ std::string RandomEdit(std::mt19937& rng, TGMidi2& s) {
             return "move";
         case 4: {
             const int start = static_cast<int>(rng() % static_cast<unsigned>(std::max<int64_t>(1, s.SongLength())));
-            s.TransposeRange(start, start + 4000, 127, 0, static_cast<int8_t>(rng() % 5) - 2, static_cast<int>(rng() % 4));
+            s.TransposeRange(start, start + 4000, 127, 0, static_cast<int8_t>(rng() % 5) - 2,
+                             static_cast<int>(rng() % 4));
             return "transpose";
         }
         case 5:
@@ -308,7 +309,7 @@ TEST(SongHistory, LimitsDropTheOldestSteps) {
     const Case cases[] = {
         {3, std::numeric_limits<std::size_t>::max(), 3},
         {100, (three + four) / 2, 3},  // three rewrites fit, a fourth does not
-        {100, 1, 1},      // the newest step stays even when it alone is too big
+        {100, 1, 1},                   // the newest step stays even when it alone is too big
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxSteps);

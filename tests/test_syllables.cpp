@@ -41,12 +41,16 @@ TEST(Syllables, LinesOfEachLanguage) {
         // One-letter syllables get their own piece.
         {TSyllableLanguage::Polski, "Idę, oko, ale", "I-dę, o-ko, a-le"},
         {TSyllableLanguage::Polski, "KOCHAM Ko-cham", "KO-CHAM Ko-cham"},  // typed "-" stays as typed
-        {TSyllableLanguage::Polski, "naïve kocham", "naïve ko-cham"},        // no ï in ISO 8859-2
+        {TSyllableLanguage::Polski, "naïve kocham", "naïve ko-cham"},      // no ï in ISO 8859-2
         {TSyllableLanguage::English, "I'm a beautiful baby, never sorry", "I'm a beau-ti-ful ba-by, nev-er sor-ry"},
         {TSyllableLanguage::English, "Yesterday, all my troubles", "Yes-ter-day, all my trou-bles"},
         {TSyllableLanguage::Slovensky, "Moja pesnička", "Moja pes-nič-ka"},
         {TSyllableLanguage::Nederlands, "zeeën liedje", "zee-ën lied-je"},
-        {TSyllableLanguage::Polski, "  ko\xFF" "cham 123 ", "  ko\xFF" "cham 123 "},  // a broken byte divides nothing
+        {TSyllableLanguage::Polski,
+         "  ko\xFF"
+         "cham 123 ",
+         "  ko\xFF"
+         "cham 123 "},  // a broken byte divides nothing
     };
     for (const Case& c : cases) EXPECT_EQ(Divide(c.line, c.language), c.divided);
 }

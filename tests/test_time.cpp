@@ -9,7 +9,9 @@ using namespace sonaro::test;
 
 namespace {
 
-TEventTab TimeSig(int delta, int num, int power) { return {delta, kMetaTimeSig, 4, num, power, 24, 8}; }
+TEventTab TimeSig(int delta, int num, int power) {
+    return {delta, kMetaTimeSig, 4, num, power, 24, 8};
+}
 
 // The beat grid walked one beat at a time, as a reference for the direct computation.
 int BarBeatToTickByBeats(const TRdzen& song, int bar, int beat) {
@@ -51,7 +53,7 @@ TEST(Time, PositionsWithoutTimeSignature) {
     } cases[] = {{0, "001-01"}, {479, "001-01"}, {480, "001-02"}, {1920, "002-01"}, {1920 * 999, "1000-01"}};
     for (const Case& c : cases) EXPECT_EQ(song->TickToBarBeat(c.tick), c.text) << c.tick;
     EXPECT_EQ(song->BarBeatToTick(2, 1), 1920);
-    EXPECT_EQ(song->BarBeatToTick(1, 5), 1920);   // no fifth beat: start of the next bar
+    EXPECT_EQ(song->BarBeatToTick(1, 5), 1920);        // no fifth beat: start of the next bar
     EXPECT_EQ(song->BarBeatToTick(50, 1), 49 * 1920);  // beyond the end, in the last meter
 }
 
@@ -65,9 +67,19 @@ TEST(Time, MeterChanges) {
     } cases[] = {
         {"6/8", {TimeSig(0, 6, 3), {0, kEndOfTrack, 0}}, 1440, "002-01", 2, 1, 1440},
         {"3/4 off the bar start is ignored",
-         {TimeSig(0, 4, 2), TimeSig(1000, 3, 2), {0, kEndOfTrack, 0}}, 1920, "002-01", 2, 1, 1920},
+         {TimeSig(0, 4, 2), TimeSig(1000, 3, 2), {0, kEndOfTrack, 0}},
+         1920,
+         "002-01",
+         2,
+         1,
+         1920},
         {"3/4 then 4/4 on bar 2",
-         {TimeSig(0, 3, 2), TimeSig(1440, 4, 2), {0, kEndOfTrack, 0}}, 3360, "003-01", 3, 1, 3360},
+         {TimeSig(0, 3, 2), TimeSig(1440, 4, 2), {0, kEndOfTrack, 0}},
+         3360,
+         "003-01",
+         3,
+         1,
+         3360},
         {"2/2", {TimeSig(0, 2, 1), {0, kEndOfTrack, 0}}, 960, "001-02", 2, 1, 1920},
         {"numerator 0 is skipped", {TimeSig(0, 0, 2), {0, kEndOfTrack, 0}}, 1920, "002-01", 2, 1, 1920},
         {"beat of 0 ticks is skipped", {TimeSig(0, 4, 40), {0, kEndOfTrack, 0}}, 1920, "002-01", 2, 1, 1920},
@@ -125,9 +137,8 @@ TEST(Time, PadEndToBeat) {
     EXPECT_EQ(eighths->PadEndToBeat(true), 1200);
     // Padding counts bar lines from tick 0: the 6/8 at 2400 is a bar line of
     // the 2/4 from 1440, but not from 0, so quarter beats still rule the end.
-    auto counted = SongOf({TimeSig(0, 3, 2), TimeSig(1440, 2, 2), TimeSig(960, 6, 3), {240, 0x90, 60, 1},
-                           {0, kEndOfTrack, 0}},
-                          480);
+    auto counted = SongOf(
+        {TimeSig(0, 3, 2), TimeSig(1440, 2, 2), TimeSig(960, 6, 3), {240, 0x90, 60, 1}, {0, kEndOfTrack, 0}}, 480);
     EXPECT_EQ(counted->PadEndToBeat(true), 2880);
 }
 

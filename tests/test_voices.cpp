@@ -6,8 +6,8 @@
 
 #include "GM2Class.h"
 #include "IniFile.h"
-#include "StringTable.h"
 #include "RevoicePath.h"
+#include "StringTable.h"
 #include "VoiceMap.h"
 
 using namespace sonaro;
@@ -18,9 +18,8 @@ namespace {
 class Folder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sonaro-voices-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("sonaro-voices-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "instrdef");
     }
@@ -45,7 +44,7 @@ TEST_F(Folder, ProfileReadingRules) {
                     "[broken\r\n=value without key\r\n[Second]\r\nb=2\r\na=1\r\n[main]\r\nextra=x\r\n"));
     EXPECT_EQ(ini.ReadString("MAIN", "test", ""), "1");
     EXPECT_TRUE(ini.ReadBool("main", "TEST", false));
-    EXPECT_EQ(ini.ReadString("Main", "Name", ""), "first");  // the first of two wins
+    EXPECT_EQ(ini.ReadString("Main", "Name", ""), "first");      // the first of two wins
     EXPECT_EQ(ini.ReadString("Main", "extra", "none"), "none");  // a repeated section is not merged
     EXPECT_EQ(ini.ReadString("nosuch", "a", "dflt"), "dflt");
     EXPECT_EQ(ini.ReadInteger("Second", "b", 7), 2);
@@ -155,7 +154,8 @@ TEST_F(Folder, VoiceMapLookups) {
     EXPECT_EQ(map[5], 0);  // a type without a name defines nothing
     EXPECT_EQ(vm.familyOf("GM", 0), "GM 0");
     EXPECT_EQ(vm.programsOf("GM 0"), (std::vector<std::pair<int, std::string>>{{0, "Piano"}, {1, "Bright Piano"}}));
-    EXPECT_EQ(vm.variationsOf("gm", 0), (std::vector<Variation>{{0, 0, "Piano"}, {121, 0, "Piano"}, {121, 1, "Wide Piano"}}));
+    EXPECT_EQ(vm.variationsOf("gm", 0),
+              (std::vector<Variation>{{0, 0, "Piano"}, {121, 0, "Piano"}, {121, 1, "Wide Piano"}}));
     EXPECT_EQ(vm.variationsOf("GM", 1), (std::vector<Variation>{{0, 0, "Bright Piano"}}));
     EXPECT_EQ(vm.voiceName(121, 1, 0, "?"), "Wide Piano");
     EXPECT_EQ(vm.voiceName(121, 1, 1, "?"), "?");
@@ -172,7 +172,8 @@ TEST_F(Folder, VoiceMapLookups) {
     EXPECT_EQ(vm.iconOf(0x010203), std::nullopt);
     EXPECT_EQ(vm.iconOf(0x7F0001), std::nullopt);
     EXPECT_EQ(vm.groups(), (std::vector<std::string>{"Pianos", "Drums"}));
-    EXPECT_EQ(vm.entries("Pianos"), (std::vector<std::pair<long long, std::string>>{{0x790000, "Grand"}, {0xFFFFFF, "Broken"}}));
+    EXPECT_EQ(vm.entries("Pianos"),
+              (std::vector<std::pair<long long, std::string>>{{0x790000, "Grand"}, {0xFFFFFF, "Broken"}}));
     EXPECT_EQ(vm.kitBase("Room"), "Standard");
     EXPECT_EQ(vm.kitBase("Standard"), "X");
     EXPECT_EQ(vm.noteName("Room", "Standard", 38), "Room Snare");
@@ -197,12 +198,13 @@ TEST(Voices, Category) {
         int msb, lsb, program;
         const char* text;
     } cases[] = {
-        {0, 0, 0, "GM000#Melody: "},       {121, 0, 25, "GM024#Melody: "},   {120, 0, 0, "DRUM#GM2 Drums: "},
-        {62, 0, 0, "DRUM#: "},             {87, 64, 3, "VOICER#Preset Voice: "}, {87, 3, 3, "VOICEU#User Voice: "},
-        {0, 0, 128, "BLAD#Melody: "},      {86, 70, 0, "PRDRM#Preset Drum: "}, {126, 0, 0, "GM120#XG S F X: "},
-        {0, 0, 7, "GM004#Melody: "},       {0, 0, 111, "GM104#Melody: "},    {118, 1, 1, "DRUM#GS Drums: "},
+        {0, 0, 0, "GM000#Melody: "},  {121, 0, 25, "GM024#Melody: "},       {120, 0, 0, "DRUM#GM2 Drums: "},
+        {62, 0, 0, "DRUM#: "},        {87, 64, 3, "VOICER#Preset Voice: "}, {87, 3, 3, "VOICEU#User Voice: "},
+        {0, 0, 128, "BLAD#Melody: "}, {86, 70, 0, "PRDRM#Preset Drum: "},   {126, 0, 0, "GM120#XG S F X: "},
+        {0, 0, 7, "GM004#Melody: "},  {0, 0, 111, "GM104#Melody: "},        {118, 1, 1, "DRUM#GS Drums: "},
     };
-    for (const Case& c : cases) EXPECT_EQ(VoiceCategory(c.msb, c.lsb, c.program, {}), c.text) << c.msb << "/" << c.program;
+    for (const Case& c : cases)
+        EXPECT_EQ(VoiceCategory(c.msb, c.lsb, c.program, {}), c.text) << c.msb << "/" << c.program;
 
     // The first containing range decides, even with an icon number that is not listed.
     EXPECT_EQ(VoiceCategory(63, 0, 5, {{0x3E0000, 0x3F00FF, 2}, {0x3E0000, 0x3F00FF, 5}}), "VOICEM#Motif Voice: ");

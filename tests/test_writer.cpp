@@ -50,9 +50,9 @@ TEST(Encoder, WritesEveryKindWithoutRunningStatus) {
                         {0, kMetaLyric, 2, 'l', 'a'},
                         {0, kEndOfTrack, 0}});
     song->EncodeTrack(song->Events, static_cast<int>(song->Events.size()) - 1);
-    EXPECT_EQ(song->WorkBuffer, (Bytes{0x00, 0x90, 60, 100, 0x81, 0x48, 0x90, 60, 0, 0x00, 0xC1, 5, 0x00, 0xE2, 0, 64,
-                                       0x00, 0xF0, 3, 0x43, 0x10, 0xF7, 0x00, 0xFF, 0x05, 2, 'l', 'a', 0x00, 0xFF, 0x2F,
-                                       0x00}));
+    EXPECT_EQ(song->WorkBuffer,
+              (Bytes{0x00, 0x90, 60, 100,  0x81, 0x48, 0x90, 60,   0,    0x00, 0xC1, 5,   0x00, 0xE2, 0,    64,
+                     0x00, 0xF0, 3,  0x43, 0x10, 0xF7, 0x00, 0xFF, 0x05, 2,    'l',  'a', 0x00, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(song->Log.back(), "encoding SMF0 completed successfully");
     EXPECT_TRUE(song->Loaded);
 }
@@ -109,7 +109,8 @@ TEST_F(TempDir, SavedFileLoadsBackIntoTheSameEvents) {
 }
 
 TEST_F(TempDir, StyleKeepsItsChunksByteForByte) {
-    Bytes body = Cat({{0, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A'}, {0, 0x99, 36, 100}, {0x83, 0x60, 0x99, 36, 0}, kEnd});
+    Bytes body =
+        Cat({{0, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A'}, {0, 0x99, 36, 100}, {0x83, 0x60, 0x99, 36, 0}, kEnd});
     Bytes casm = {'C', 'S', 'E', 'G', 0, 0, 0, 2, 0xAA, 0xBB};
     Bytes otsc = {0x01, 0x02, 0x03};
     Bytes fnrc = {0x7F, 0x00};

@@ -26,35 +26,69 @@ size_t CodePoints(const std::string& s) {
 bool ParseLine(const std::string& line, int base, Entry& out, std::string& err) {
     size_t p = 0;
     while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) ++p;
-    if (p == 0 || p > 6) { err = "missing id"; return false; }
+    if (p == 0 || p > 6) {
+        err = "missing id";
+        return false;
+    }
     int rel = std::stoi(line.substr(0, p));
-    if (p >= line.size() || line[p] != ' ') { err = "expected a blank after the id"; return false; }
+    if (p >= line.size() || line[p] != ' ') {
+        err = "expected a blank after the id";
+        return false;
+    }
     ++p;
-    if (p >= line.size() || line[p] != '"') { err = "expected an opening quote"; return false; }
+    if (p >= line.size() || line[p] != '"') {
+        err = "expected an opening quote";
+        return false;
+    }
     ++p;
     std::string text;
     bool closed = false;
     for (; p < line.size(); ++p) {
         char c = line[p];
-        if (c == '"') { closed = true; ++p; break; }
+        if (c == '"') {
+            closed = true;
+            ++p;
+            break;
+        }
         if (c == '\\') {
             if (++p >= line.size()) break;
             switch (line[p]) {
-            case 'n': text += '\n'; break;
-            case 'r': text += '\r'; break;
-            case 't': text += '\t'; break;
-            case '"': text += '"'; break;
-            case '\\': text += '\\'; break;
-            default: err = "unknown escape"; return false;
+                case 'n':
+                    text += '\n';
+                    break;
+                case 'r':
+                    text += '\r';
+                    break;
+                case 't':
+                    text += '\t';
+                    break;
+                case '"':
+                    text += '"';
+                    break;
+                case '\\':
+                    text += '\\';
+                    break;
+                default:
+                    err = "unknown escape";
+                    return false;
             }
             continue;
         }
         text += c;
     }
-    if (!closed) { err = "missing closing quote"; return false; }
+    if (!closed) {
+        err = "missing closing quote";
+        return false;
+    }
     while (p < line.size() && (line[p] == ' ' || line[p] == '\r')) ++p;
-    if (p != line.size()) { err = "text after the closing quote"; return false; }
-    if (CodePoints(text) > 260) { err = "text longer than 260 characters"; return false; }
+    if (p != line.size()) {
+        err = "text after the closing quote";
+        return false;
+    }
+    if (CodePoints(text) > 260) {
+        err = "text longer than 260 characters";
+        return false;
+    }
     out = {base + rel, text};
     return true;
 }
@@ -62,12 +96,15 @@ bool ParseLine(const std::string& line, int base, Entry& out, std::string& err) 
 std::string CppLiteral(const std::string& s) {
     std::string r = "\"";
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\') { r += '\\'; r += static_cast<char>(c); }
-        else if (c < 0x20 || c >= 0x7F) {
+        if (c == '"' || c == '\\') {
+            r += '\\';
+            r += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\%03o", c);
             r += buf;
-        } else r += static_cast<char>(c);
+        } else
+            r += static_cast<char>(c);
     }
     return r + "\"";
 }
@@ -83,11 +120,17 @@ int main(int argc, char** argv) {
     for (int a = 2; a < argc; ++a) {
         std::string arg = argv[a];
         size_t eq = arg.find('=');
-        if (eq == std::string::npos) { std::cerr << "bad argument " << arg << "\n"; return 2; }
+        if (eq == std::string::npos) {
+            std::cerr << "bad argument " << arg << "\n";
+            return 2;
+        }
         int base = std::stoi(arg.substr(0, eq));
         std::string path = arg.substr(eq + 1);
         std::ifstream in(path);
-        if (!in) { std::cerr << path << ": cannot open\n"; return 1; }
+        if (!in) {
+            std::cerr << path << ": cannot open\n";
+            return 1;
+        }
         std::string line;
         int lineNo = 0;
         while (std::getline(in, line)) {

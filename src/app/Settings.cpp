@@ -111,8 +111,12 @@ void WriteSettings(QSettings& store, const TMainSettings& s, const TGMidi2& song
     store.setValue("CodePage", s.CodePage);
 }
 
-QColor ColourFromValue(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor ColourFromValue(int value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
-int ValueFromColour(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
+int ValueFromColour(const QColor& c) {
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
 
 }  // namespace sonaro::ui

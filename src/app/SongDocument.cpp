@@ -7,10 +7,7 @@
 namespace sonaro::ui {
 
 TSongDocument::TSongDocument(std::string programFolder, std::unique_ptr<TMidiDevices> devices, QObject* parent)
-    : QObject(parent),
-      InstrumentIni(Voices.InstrumentIni),
-      PanelIni(Voices.PanelIni),
-      DrumKeyIni(Voices.DrumKeyIni) {
+    : QObject(parent), InstrumentIni(Voices.InstrumentIni), PanelIni(Voices.PanelIni), DrumKeyIni(Voices.DrumKeyIni) {
     ProgramFolder = std::move(programFolder);
     Devices = devices ? std::move(devices) : std::make_unique<TSystemOutputs>();
     // The song reads the GM2 dictionary here.
@@ -34,7 +31,9 @@ TSongDocument::~TSongDocument() {
     Player.reset();
 }
 
-bool TSongDocument::Playing() const { return Player && Player->PlayState() != 0; }
+bool TSongDocument::Playing() const {
+    return Player && Player->PlayState() != 0;
+}
 
 void TSongDocument::StopPlayback() {
     if (Playing()) Player->StopAndWait();
@@ -53,11 +52,17 @@ TEditResult TSongDocument::Edit(const QString& label, TEditGuard guard, const st
     return editor_->Run(request, change);
 }
 
-bool TSongDocument::Undo() { return editor_->Undo(); }
+bool TSongDocument::Undo() {
+    return editor_->Undo();
+}
 
-bool TSongDocument::Redo() { return editor_->Redo(); }
+bool TSongDocument::Redo() {
+    return editor_->Redo();
+}
 
-void TSongDocument::ReplaceSong(const std::function<void(TGMidi2&)>& read) { editor_->Replace(read); }
+void TSongDocument::ReplaceSong(const std::function<void(TGMidi2&)>& read) {
+    editor_->Replace(read);
+}
 
 void TSongDocument::ApplyLanguage(int languageBase) {
     LanguageBase = languageBase;
@@ -65,7 +70,9 @@ void TSongDocument::ApplyLanguage(int languageBase) {
     Player->LanguageBase = languageBase;
 }
 
-QString TSongDocument::Text(int id) const { return QString::fromStdString(LoadText(LanguageBase + id)); }
+QString TSongDocument::Text(int id) const {
+    return QString::fromStdString(LoadText(LanguageBase + id));
+}
 
 void TSongDocument::OpenDataFiles() {
     const bool valid = Voices.Open(ProgramFolder, InstrumentDefPath);

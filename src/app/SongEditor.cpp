@@ -6,7 +6,9 @@ namespace sonaro {
 
 TSongEditor::TSongEditor(TGMidi2& song, TPlayerHiden* player) : song_(song), player_(player) {}
 
-bool TSongEditor::Playing() const { return player_ && player_->PlayState() != 0; }
+bool TSongEditor::Playing() const {
+    return player_ && player_->PlayState() != 0;
+}
 
 void TSongEditor::StopPlayback() {
     if (Playing()) player_->StopAndWait();
@@ -60,7 +62,9 @@ int TSongEditor::Subscribe(TListener listener) {
     return id;
 }
 
-void TSongEditor::Unsubscribe(int id) { listeners_.erase(id); }
+void TSongEditor::Unsubscribe(int id) {
+    listeners_.erase(id);
+}
 
 void TSongEditor::Announce() {
     ++song_.Revision;

@@ -24,10 +24,10 @@ enum class TEditGuard {
 };
 
 struct TEditRequest {
-    std::string Label;                         // what Undo names ("Validation SMF")
+    std::string Label;  // what Undo names ("Validation SMF")
     TEditGuard Guard = TEditGuard::StopFirst;
-    bool Snapshot = false;                     // the tool's own one-level undo (TakeSnapshot)
-    bool Undoable = true;                      // false: announced, but no history step (Save)
+    bool Snapshot = false;  // the tool's own one-level undo (TakeSnapshot)
+    bool Undoable = true;   // false: announced, but no history step (Save)
 };
 
 enum class TEditResult {

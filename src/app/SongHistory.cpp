@@ -37,7 +37,9 @@ inline uint32_t Zig(int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v) - kBias;
     return (u << 1) ^ (0u - (u >> 31));
 }
-inline int32_t Unzig(uint32_t z) { return static_cast<int32_t>(((z >> 1) ^ (0u - (z & 1u))) + kBias); }
+inline int32_t Unzig(uint32_t z) {
+    return static_cast<int32_t>(((z >> 1) ^ (0u - (z & 1u))) + kBias);
+}
 
 inline uint8_t* PutVar(uint8_t* p, uint32_t v) {
     while (v >= 0x80) {
@@ -59,7 +61,9 @@ inline uint32_t GetVar(const uint8_t*& p) {
 }
 
 // The most bytes one record of n elements can take.
-inline std::size_t MaxRecordBytes(std::size_t n) { return 5 + 5 * n; }
+inline std::size_t MaxRecordBytes(std::size_t n) {
+    return 5 + 5 * n;
+}
 
 // One record: element count, biased delta, code XOR the previous record's
 // code (most neighbours share a code or differ in the channel), then the
@@ -332,10 +336,18 @@ void TSongHistory::Trim() {
     }
 }
 
-bool TSongHistory::CanUndo() const { return done_ > 0; }
-bool TSongHistory::CanRedo() const { return done_ < steps_.size(); }
-std::string TSongHistory::UndoLabel() const { return CanUndo() ? steps_[done_ - 1].label : std::string(); }
-std::string TSongHistory::RedoLabel() const { return CanRedo() ? steps_[done_].label : std::string(); }
+bool TSongHistory::CanUndo() const {
+    return done_ > 0;
+}
+bool TSongHistory::CanRedo() const {
+    return done_ < steps_.size();
+}
+std::string TSongHistory::UndoLabel() const {
+    return CanUndo() ? steps_[done_ - 1].label : std::string();
+}
+std::string TSongHistory::RedoLabel() const {
+    return CanRedo() ? steps_[done_].label : std::string();
+}
 
 bool TSongHistory::Undo(TRdzen& song) {
     if (!CanUndo()) return false;
@@ -356,8 +368,12 @@ void TSongHistory::Clear() {
     done_ = 0;
 }
 
-std::size_t TSongHistory::UndoSteps() const { return done_; }
-std::size_t TSongHistory::RedoSteps() const { return steps_.size() - done_; }
+std::size_t TSongHistory::UndoSteps() const {
+    return done_;
+}
+std::size_t TSongHistory::RedoSteps() const {
+    return steps_.size() - done_;
+}
 
 std::size_t TSongHistory::MemoryBytes() const {
     std::size_t total = store_->pool->Bytes() + steps_.capacity() * sizeof(TStep);
@@ -371,6 +387,8 @@ std::size_t TSongHistory::MemoryBytes() const {
     return total;
 }
 
-void TSongHistory::SetChunkHashMaskForTests(uint64_t mask) { store_->pool->hashMask = mask; }
+void TSongHistory::SetChunkHashMaskForTests(uint64_t mask) {
+    store_->pool->hashMask = mask;
+}
 
 }  // namespace sonaro

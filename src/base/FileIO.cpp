@@ -108,7 +108,7 @@ IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan
     std::FILE* f = nullptr;
     fs::path tmp;
     for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-        tmp = folder / (target.filename().u8string() + u8".sonaro-" + 
+        tmp = folder / (target.filename().u8string() + u8".sonaro-" +
                         fs::path(std::to_string(rd() % 1000000000u)).u8string() + u8".tmp");
         if (fs::exists(tmp, ec)) continue;
         f = OpenFile(tmp, "wb");

@@ -28,10 +28,14 @@ std::optional<long long> ParseHex(std::string_view s) {
     long long v = 0;
     for (char c : s) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         v = v * 16 + d;
     }
     return v;
@@ -74,8 +78,10 @@ void IniFile::OpenBytes(std::string_view text, const std::string& path) {
         std::string_view line = Trim(raw);
         if (line.empty()) continue;
         if (line[0] == ';' || line[0] == '#') {
-            if (!current) header_.emplace_back(line);
-            else current->comments.emplace_back(current->entries.size(), std::string(line));
+            if (!current)
+                header_.emplace_back(line);
+            else
+                current->comments.emplace_back(current->entries.size(), std::string(line));
             continue;
         }
         if (line[0] == '[') {
@@ -124,7 +130,9 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fall
     return n ? *n != 0 : fallback;
 }
 
-bool IniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+bool IniFile::HasSection(std::string_view section) const {
+    return Find(section) != nullptr;
+}
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {
     if (const Section* s = Find(section))

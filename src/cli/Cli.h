@@ -14,8 +14,8 @@ namespace sonaro::cli {
 
 struct Context {
     int languageBase = 2000;
-    std::string binFolder;      // the folder of the running program, with its separator
-    std::string programFolder;  // the data folder (DataFolder), with its separator
+    std::string binFolder;          // the folder of the running program, with its separator
+    std::string programFolder;      // the data folder (DataFolder), with its separator
     std::vector<std::string> args;  // everything after the command
 };
 

@@ -17,7 +17,11 @@ int RunSimple(const Context& ctx, void (TMidi::*tool)()) {
 }
 }  // namespace
 
-int CmdFixGateTimes(const Context& ctx) { return RunSimple(ctx, &TMidi::CorrectGateTimes); }
-int CmdRemoveDuplicates(const Context& ctx) { return RunSimple(ctx, &TMidi::RemoveDuplicateNotes); }
+int CmdFixGateTimes(const Context& ctx) {
+    return RunSimple(ctx, &TMidi::CorrectGateTimes);
+}
+int CmdRemoveDuplicates(const Context& ctx) {
+    return RunSimple(ctx, &TMidi::RemoveDuplicateNotes);
+}
 
 }  // namespace sonaro::cli

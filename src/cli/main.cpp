@@ -91,8 +91,8 @@ int RunPlayProgram(const Context& ctx, int argc, char** argv) {
     std::fflush(stdout);
     execv(path.c_str(), args.data());
     const int error = errno;
-    std::fprintf(stderr, "sonaro-cli: the playing commands need sonaro-play beside sonaro-cli: %s: %s\n",
-                 path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "sonaro-cli: the playing commands need sonaro-play beside sonaro-cli: %s: %s\n", path.c_str(),
+                 std::strerror(error));
     return 2;
 }
 

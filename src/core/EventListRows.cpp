@@ -47,9 +47,13 @@ std::string Hex(const TEventTab& e, std::size_t first, std::size_t count) {
 }
 
 // Codes of the messages that belong to a channel: filtered and numbered.
-bool IsShownChannel(int32_t code) { return code >= kNoteOn && code <= 0xEF; }
+bool IsShownChannel(int32_t code) {
+    return code >= kNoteOn && code <= 0xEF;
+}
 
-std::string MetaHex(const TEventTab& e) { return Hex(e, 3, DataCount(e)); }
+std::string MetaHex(const TEventTab& e) {
+    return Hex(e, 3, DataCount(e));
+}
 
 // The bytes of a text event as characters of the code page; a carriage
 // return shows as a bullet so that line breaks of lyrics stay visible.
@@ -61,8 +65,8 @@ std::string MetaString(const TEventTab& e, TCodePage page) {
     std::size_t start = 0;
     while (true) {
         const std::size_t cr = bytes.find('\r', start);
-        out += DecodeText(std::string_view(bytes).substr(start, cr == std::string::npos ? std::string::npos : cr - start),
-                          page);
+        out += DecodeText(
+            std::string_view(bytes).substr(start, cr == std::string::npos ? std::string::npos : cr - start), page);
         if (cr == std::string::npos) break;
         out += "\u2022";
         start = cr + 1;
@@ -123,12 +127,18 @@ void TEventListRows::Rebuild(const TRdzen& song, uint16_t channelMask, const Ini
 
 std::string TEventListRows::HeaderText(int column, int languageBase) {
     switch (column) {
-        case 0: return "Offset";
-        case 1: return "M:B:T";
-        case 2: return TextOr(languageBase + kIdChannel, "Channel");
-        case 3: return TextOr(languageBase + kIdChannel + 1, "Events");
-        case 4: return TextOr(languageBase + kIdChannel + 2, "Data");
-        default: return {};
+        case 0:
+            return "Offset";
+        case 1:
+            return "M:B:T";
+        case 2:
+            return TextOr(languageBase + kIdChannel, "Channel");
+        case 3:
+            return TextOr(languageBase + kIdChannel + 1, "Events");
+        case 4:
+            return TextOr(languageBase + kIdChannel + 2, "Data");
+        default:
+            return {};
     }
 }
 
@@ -139,14 +149,18 @@ std::string TEventListRows::Cell(int row, int column) const {
     const TEventTab& e = song_->Events[index];
     const TRowData& r = rows_[static_cast<std::size_t>(row)];
     switch (column) {
-        case 0: return std::to_string(e.Delta());
-        case 1: return Position(index);
+        case 0:
+            return std::to_string(e.Delta());
+        case 1:
+            return Position(index);
         case 2: {
             const int32_t code = e.Code();
             return IsShownChannel(code) ? std::to_string((code & 0x0F) + 1) : std::string();
         }
-        case 3: return EventText(e);
-        default: return DataText(e, r);
+        case 3:
+            return EventText(e);
+        default:
+            return DataText(e, r);
     }
 }
 
@@ -166,30 +180,47 @@ std::string TEventListRows::EventText(const TEventTab& e) const {
     if (kind >= kNoteOn && kind <= kPitchBend && e.size() < need)
         return TextOr(song_->LanguageBase + kIdUnknownMidi, "Unknown MIDI event");
     switch (kind) {
-        case kNoteOn: return std::string(e[3] != 0 ? "Note  On  [" : "Note  Off [") + NoteName(e[2]) + "]";
-        case kPolyPressure: return "Poli After  [" + NoteName(e[2]) + "]";
-        case kControl: return ControllerName(e[2]);
-        case kProgram: return "Program Change";
-        case kChannelPressure: return "Channel After";
-        case kPitchBend: return "Pitch Bend";
-        case kSysEx: return SysexName(e);
-        default: break;
+        case kNoteOn:
+            return std::string(e[3] != 0 ? "Note  On  [" : "Note  Off [") + NoteName(e[2]) + "]";
+        case kPolyPressure:
+            return "Poli After  [" + NoteName(e[2]) + "]";
+        case kControl:
+            return ControllerName(e[2]);
+        case kProgram:
+            return "Program Change";
+        case kChannelPressure:
+            return "Channel After";
+        case kPitchBend:
+            return "Pitch Bend";
+        case kSysEx:
+            return SysexName(e);
+        default:
+            break;
     }
     if (!IsMetaCode(code)) return TextOr(song_->LanguageBase + kIdUnknownMidi, "Unknown MIDI event");
-    static const char* const kTexts[] = {"Sequence Number", "Text",   "Copyright", "Sequence Name",
-                                         "Instrument",      "Lyric",  "Marker",    "Cue Point"};
+    static const char* const kTexts[] = {"Sequence Number", "Text",  "Copyright", "Sequence Name",
+                                         "Instrument",      "Lyric", "Marker",    "Cue Point"};
     const int type = code - kMetaBase;
     if (type <= 0x07) return kTexts[type];
     switch (type) {
-        case 0x20: return "MIDI Channel";
-        case 0x21: return "MIDI Port";
-        case 0x2F: return "End of Track";
-        case 0x51: return "Tempo";
-        case 0x54: return "SMTPE Offset";
-        case 0x58: return "Time Signature";
-        case 0x59: return "Key Signature";
-        case 0x7F: return "Specyfic sequencer-Meta Event";
-        default: return TextOr(song_->LanguageBase + kIdUnknownMeta, "Unknown META event");
+        case 0x20:
+            return "MIDI Channel";
+        case 0x21:
+            return "MIDI Port";
+        case 0x2F:
+            return "End of Track";
+        case 0x51:
+            return "Tempo";
+        case 0x54:
+            return "SMTPE Offset";
+        case 0x58:
+            return "Time Signature";
+        case 0x59:
+            return "Key Signature";
+        case 0x7F:
+            return "Specyfic sequencer-Meta Event";
+        default:
+            return TextOr(song_->LanguageBase + kIdUnknownMeta, "Unknown META event");
     }
 }
 
@@ -200,15 +231,20 @@ std::string TEventListRows::DataText(const TEventTab& e, const TRowData& r) cons
         const std::size_t need = (kind == kProgram || kind == kChannelPressure) ? 3 : 4;
         if (kind < kNoteOn || e.size() < need) return kind < kNoteOn ? std::string() : Hex(e, 2, e.size());
         switch (kind) {
-            case kNoteOn: return Bracketed("veloc", e[3]);
-            case kPolyPressure: return Bracketed("value", e[3]);
+            case kNoteOn:
+                return Bracketed("veloc", e[3]);
+            case kPolyPressure:
+                return Bracketed("value", e[3]);
             case kControl:
                 if (e[2] == 0) return BankName(e[3]) + " [" + std::to_string(e[3]) + "]";
                 if (e[2] == 32) return Bracketed(e[3] > 103 ? "Panel" : "Bank", e[3]);
                 return Bracketed("value", e[3]);
-            case kProgram: return VoiceName(r.extra, e[2]) + " [" + std::to_string(int64_t{e[2]} + 1) + "]";
-            case kChannelPressure: return Bracketed("value", e[2]);
-            default: return Bracketed("value", int64_t{e[3]} * 128 + e[2] - 8192);
+            case kProgram:
+                return VoiceName(r.extra, e[2]) + " [" + std::to_string(int64_t{e[2]} + 1) + "]";
+            case kChannelPressure:
+                return Bracketed("value", e[2]);
+            default:
+                return Bracketed("value", int64_t{e[3]} * 128 + e[2] - 8192);
         }
     }
     if (code == kSysEx) return MetaHex(e);
@@ -216,7 +252,13 @@ std::string TEventListRows::DataText(const TEventTab& e, const TRowData& r) cons
     const int type = code - kMetaBase;
     const std::size_t n = DataCount(e);
     switch (type) {
-        case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
+        case 0x01:
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x07:
             return MetaString(e, page_);
         case 0x51: {
             if (n < 3) return MetaHex(e);
@@ -231,8 +273,10 @@ std::string TEventListRows::DataText(const TEventTab& e, const TRowData& r) cons
             std::string name = n >= 2 ? KeySignatureName(e[3], e[4]) : std::string();
             return name.empty() ? MetaHex(e) : name;
         }
-        case 0x7F: return IsChordEvent(e) ? ChordName(e) : MetaHex(e);
-        default: return MetaHex(e);
+        case 0x7F:
+            return IsChordEvent(e) ? ChordName(e) : MetaHex(e);
+        default:
+            return MetaHex(e);
     }
 }
 

@@ -84,7 +84,7 @@ const std::vector<TEventKind>& EventKinds();
 // a name too long to leave a blank there pushes the end to the 20th.
 std::string ControllerName(int controller);
 bool IsChordEvent(const TEventTab& e);
-std::string ChordName(const TEventTab& e);   // "C Maj/G"; empty when not a chord event
+std::string ChordName(const TEventTab& e);            // "C Maj/G"; empty when not a chord event
 std::string KeySignatureName(int keyByte, int mode);  // "C-dur", "A-mol"
 std::string SysexName(const TEventTab& e);
 

@@ -94,14 +94,14 @@ const std::array<const char*, 128>& ControllerNames() {
 // The brackets of the controller numbers line up at this column.
 constexpr std::size_t kControllerNameWidth = 19;
 
-const std::array<const char*, 16> kChordNotes = {"C", "C#", "D", "D#", "E", "F", "F#", "G",
-                                                 "G#", "A", "A#", "B", "*", "*", "*", "*"};
+const std::array<const char*, 16> kChordNotes = {"C",  "C#", "D",  "D#", "E", "F", "F#", "G",
+                                                 "G#", "A",  "A#", "B",  "*", "*", "*",  "*"};
 
 const std::array<const char*, 32> kChordTypes = {
-    " Maj",  " Maj6",    " Maj7",  " Maj7(b5)", " sus4",  " sus2",  " Maj7sus4", " min",
-    " min6", " min7",    " min7(b5)", " minMaj7", " 7",     " 7(b5)", " 7sus4",    " dim",
-    " dimMaj7", " aug",  " aug7",  " augMaj7",  " (1+5)", " (1+8)", " (b5)",     " dim7",
-    "*",     "*",        "*",      "*",         "*",      "*",      "*",         "*"};
+    " Maj",     " Maj6", " Maj7",     " Maj7(b5)", " sus4",  " sus2",  " Maj7sus4", " min",
+    " min6",    " min7", " min7(b5)", " minMaj7",  " 7",     " 7(b5)", " 7sus4",    " dim",
+    " dimMaj7", " aug",  " aug7",     " augMaj7",  " (1+5)", " (1+8)", " (b5)",     " dim7",
+    "*",        "*",     "*",         "*",         "*",      "*",      "*",         "*"};
 
 const std::array<const char*, 11> kSharpKeys = {"C", "G", "D", "A", "E", "H", "F#", "C#", "G#", "D#", "A#"};
 const std::array<const char*, 10> kFlatKeys = {"Cb", "Gb", "Db", "Ab", "Eb", "Hb", "F", "C", "G", "D"};
@@ -109,8 +109,8 @@ const std::array<const char*, 10> kFlatKeys = {"Cb", "Gb", "Db", "Ab", "Eb", "Hb
 }  // namespace
 
 std::string ControllerName(int controller) {
-    const char* name = controller >= 0 && controller < 128 ? ControllerNames()[static_cast<std::size_t>(controller)]
-                                                           : nullptr;
+    const char* name =
+        controller >= 0 && controller < 128 ? ControllerNames()[static_cast<std::size_t>(controller)] : nullptr;
     std::string text = name ? name : "CC (unknown)";
     const std::string number = std::to_string(controller);
     const std::size_t used = text.size() + 1 + number.size() + 2;
@@ -121,13 +121,15 @@ std::string ControllerName(int controller) {
     return text;
 }
 
-bool IsChordEvent(const TEventTab& e) { return IsChordRecord(e); }
+bool IsChordEvent(const TEventTab& e) {
+    return IsChordRecord(e);
+}
 
 std::string ChordName(const TEventTab& e) {
     if (!IsChordEvent(e)) return {};
     const int type = e[6] & 0x1F, bass = e[7] & 0x0F, root = e[8] & 0x0F;
-    std::string name = std::string(kChordNotes[static_cast<std::size_t>(root)]) +
-                       kChordTypes[static_cast<std::size_t>(type)];
+    std::string name =
+        std::string(kChordNotes[static_cast<std::size_t>(root)]) + kChordTypes[static_cast<std::size_t>(type)];
     if (bass != root) name += std::string("/") + kChordNotes[static_cast<std::size_t>(bass)];
     return name;
 }
@@ -179,12 +181,12 @@ std::string SysexName(const TEventTab& e) {
 
 const std::vector<TEventKind>& EventKinds() {
     static const std::vector<TEventKind> kinds = {
-        {"Note On/Off", 0x90, 0x9F},      {"Poli After", 0xA0, 0xAF},      {"Control Change", 0xB0, 0xBF},
-        {"Program Change", 0xC0, 0xCF},   {"Channel After", 0xD0, 0xDF},   {"Pitch Bend", 0xE0, 0xEF},
-        {"System Exclusive", 0xF0, 0xF0}, {"Sequence Number", 0xFF00, 0xFF00}, {"Text", 0xFF01, 0xFF01},
-        {"Copyright", 0xFF02, 0xFF02},    {"Sequence Name", 0xFF03, 0xFF03}, {"Instrument", 0xFF04, 0xFF04},
-        {"Lyric", 0xFF05, 0xFF05},        {"Marker", 0xFF06, 0xFF06},      {"Cue Point", 0xFF07, 0xFF07},
-        {"Tempo", 0xFF51, 0xFF51},        {"SMTPE Offset", 0xFF54, 0xFF54}, {"Time Signature", 0xFF58, 0xFF58},
+        {"Note On/Off", 0x90, 0x9F},       {"Poli After", 0xA0, 0xAF},          {"Control Change", 0xB0, 0xBF},
+        {"Program Change", 0xC0, 0xCF},    {"Channel After", 0xD0, 0xDF},       {"Pitch Bend", 0xE0, 0xEF},
+        {"System Exclusive", 0xF0, 0xF0},  {"Sequence Number", 0xFF00, 0xFF00}, {"Text", 0xFF01, 0xFF01},
+        {"Copyright", 0xFF02, 0xFF02},     {"Sequence Name", 0xFF03, 0xFF03},   {"Instrument", 0xFF04, 0xFF04},
+        {"Lyric", 0xFF05, 0xFF05},         {"Marker", 0xFF06, 0xFF06},          {"Cue Point", 0xFF07, 0xFF07},
+        {"Tempo", 0xFF51, 0xFF51},         {"SMTPE Offset", 0xFF54, 0xFF54},    {"Time Signature", 0xFF58, 0xFF58},
         {"Key Signature", 0xFF59, 0xFF59},
     };
     return kinds;

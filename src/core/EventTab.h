@@ -114,9 +114,7 @@ public:
     const_iterator end() const noexcept { return data() + size_; }
 
     // Element i, or `fallback` when the record is shorter.
-    int32_t Get(std::size_t i, int32_t fallback = 0) const noexcept {
-        return i < size_ ? data()[i] : fallback;
-    }
+    int32_t Get(std::size_t i, int32_t fallback = 0) const noexcept { return i < size_ ? data()[i] : fallback; }
     int32_t Delta() const noexcept { return Get(0); }
     int32_t Code() const noexcept { return Get(1, -1); }
 
@@ -169,10 +167,16 @@ inline int32_t LoadRelaxed(const TEventTab& e, std::size_t i, int32_t fallback =
 inline void StoreRelaxed(TEventTab& e, std::size_t i, int32_t v) noexcept {
     std::atomic_ref<int32_t>(e[i]).store(v, std::memory_order_relaxed);
 }
-inline int32_t CodeRelaxed(const TEventTab& e) noexcept { return LoadRelaxed(e, 1, -1); }
+inline int32_t CodeRelaxed(const TEventTab& e) noexcept {
+    return LoadRelaxed(e, 1, -1);
+}
 
-inline bool IsChannelCode(int32_t code) { return code >= 0x80 && code <= 0xEF; }
-inline bool IsMetaCode(int32_t code) { return code >= kMetaBase && code <= 0xFFFF; }
+inline bool IsChannelCode(int32_t code) {
+    return code >= 0x80 && code <= 0xEF;
+}
+inline bool IsMetaCode(int32_t code) {
+    return code >= kMetaBase && code <= 0xFFFF;
+}
 inline bool IsNoteOn(const TEventTab& e) {
     return e.size() >= 4 && (e[1] & 0xF0) == kNoteOn && e[1] <= 0x9F && e[3] != 0;
 }

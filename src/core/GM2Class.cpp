@@ -92,7 +92,9 @@ std::optional<int> TGMidi2::nrpnController(int nrpn) const {
     return DictionaryByte(DictionaryIni.ReadString("NRPNtoCC", key, "FF"));
 }
 
-int TGMidi2::reservedTicksPerChannel() const { return DictionaryIni.ReadInteger("ControlChange", "SIZE", 131); }
+int TGMidi2::reservedTicksPerChannel() const {
+    return DictionaryIni.ReadInteger("ControlChange", "SIZE", 131);
+}
 
 bool TGMidi2::BuildArrangeState(TVDM& vdm, TRPNy& rpn, TSysEx& sysex, int* badController) const {
     rpn = TRPNy{};

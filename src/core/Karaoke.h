@@ -30,9 +30,9 @@ inline constexpr int64_t kLyricLookAhead = 100;   // ticks: a syllable lights up
 struct TLyricEntry {
     int32_t event = 0;  // index in Events
     int64_t tick = 0;
-    int line = 0;       // 0..4
-    int page = 1;       // from 1
-    std::string text;   // the event's bytes, cut to kLyricTextMax
+    int line = 0;      // 0..4
+    int page = 1;      // from 1
+    std::string text;  // the event's bytes, cut to kLyricTextMax
     friend bool operator==(const TLyricEntry&, const TLyricEntry&) = default;
 };
 using TLyricTable = std::vector<TLyricEntry>;
@@ -50,9 +50,9 @@ int LyricOfEvent(const TLyricTable& table, int32_t event);
 // One run of text the lyric painter draws: on `line` (0..4), at x = 50 when
 // `atLineStart`, otherwise right after the piece drawn before it.
 struct TLyricPiece {
-    int syllable = -1;      // index in the table
-    int line = 0;           // 0..4
-    std::string text;       // bytes without control characters; never empty
+    int syllable = -1;  // index in the table
+    int line = 0;       // 0..4
+    std::string text;   // bytes without control characters; never empty
     bool atLineStart = false;
     bool highlighted = false;  // syllable k: drawn on the inverse of the background
     bool preview = false;      // the next page's first line, shown on line 0
@@ -145,10 +145,10 @@ private:
 // Outcomes of the tools; the refusals carry the relative id of their message.
 enum class TKaraokeResult : int {
     Done = 0,
-    Nothing = 1,                  // not loaded, no syllables, a shift of 0
-    MoreSyllablesThanSpace = 586, // "More syllables than the space."
-    NoDataToCopy = 587,           // "No data to copy."
-    NoDataToShift = 588,          // "No data to shift."
+    Nothing = 1,                   // not loaded, no syllables, a shift of 0
+    MoreSyllablesThanSpace = 586,  // "More syllables than the space."
+    NoDataToCopy = 587,            // "No data to copy."
+    NoDataToShift = 588,           // "No data to shift."
 };
 
 enum class TKaraokeKind : int { Lyrics, Chords };
@@ -199,14 +199,12 @@ std::size_t NextTapCursor(const std::string& text, std::size_t cursor);
 // first tick from the start bar on whose time reaches it (the song's tempo
 // map, 500000 us per quarter before the first tempo), one tap per tick in tap
 // order, then rounded down to a sixteenth (Ppqn div 4).
-std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>& tapMs, int64_t startMs,
-                                 int startBar);
+std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>& tapMs, int64_t startMs, int startBar);
 
 // Syllable i as a lyric at ticks[i] (as many as both lists have); syllables
 // at one tick keep their order, in front of what the song has there.
 // Returns the number inserted.
-int InsertSyllablesAtTicks(TMidi& song, const std::vector<std::string>& syllables,
-                           const std::vector<int64_t>& ticks);
+int InsertSyllablesAtTicks(TMidi& song, const std::vector<std::string>& syllables, const std::vector<int64_t>& ticks);
 
 // --- copy, shift, delete over from <= tick < thru ---
 // Copies of the lyrics (chord events) of the range, element 0 holding the

@@ -11,7 +11,9 @@ constexpr char kCarriageReturn = '\r';
 
 }  // namespace
 
-bool IsLyricRecord(const TEventTab& e) { return e.Code() == kMetaLyric; }
+bool IsLyricRecord(const TEventTab& e) {
+    return e.Code() == kMetaLyric;
+}
 
 std::string MetaBytes(const TEventTab& e) {
     std::string s;
@@ -48,8 +50,8 @@ TLyricTable BuildLyricTable(const TRdzen& song) {
 
 int CurrentLyricAt(const TLyricTable& table, int64_t leftTick) {
     const int64_t limit = leftTick > INT64_MAX - kLyricLookAhead ? INT64_MAX : leftTick + kLyricLookAhead;
-    auto it = std::upper_bound(table.begin(), table.end(), limit,
-                               [](int64_t t, const TLyricEntry& e) { return t < e.tick; });
+    auto it =
+        std::upper_bound(table.begin(), table.end(), limit, [](int64_t t, const TLyricEntry& e) { return t < e.tick; });
     return static_cast<int>(it - table.begin()) - 1;
 }
 

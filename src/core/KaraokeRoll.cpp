@@ -72,7 +72,8 @@ TRollHit TKaraokeIndex::HitChord(const TRdzen& song, int64_t t, int64_t distance
 
 TRollHit TKaraokeIndex::HitNote(const TRdzen& song, int64_t t, int64_t distance, int channel) const {
     const int32_t code = kNoteOn + (channel & 0x0F);
-    return Hit(song, t, distance, [code](const TEventTab& e) { return e.Code() == code && e.size() >= 4 && e[3] >= 1; });
+    return Hit(song, t, distance,
+               [code](const TEventTab& e) { return e.Code() == code && e.size() >= 4 && e[3] >= 1; });
 }
 
 TRollHit TKaraokeIndex::HitLyric(const TRdzen& song, int64_t t, int64_t distance) const {

@@ -17,7 +17,9 @@ namespace sonaro {
 
 namespace {
 
-bool Blank(unsigned char c) { return c <= ' '; }
+bool Blank(unsigned char c) {
+    return c <= ' ';
+}
 
 TEventTab MetaRecord(int64_t tick, int32_t code, const std::vector<int32_t>& data) {
     TEventTab e(data.size() + 2);
@@ -81,7 +83,9 @@ std::vector<int32_t> LyricData(const std::string& bytes) {
     return d;
 }
 
-std::vector<int32_t> CMajorChordData() { return {7, 0x42, 0x60, 0x08, 0, 0, 0, 0}; }
+std::vector<int32_t> CMajorChordData() {
+    return {7, 0x42, 0x60, 0x08, 0, 0, 0, 0};
+}
 
 // ------------------------------------------------------------------ syllables
 
@@ -180,8 +184,7 @@ std::size_t NextTapCursor(const std::string& text, std::size_t cursor) {
     return text.size();
 }
 
-std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>& tapMs, int64_t startMs,
-                                 int startBar) {
+std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>& tapMs, int64_t startMs, int startBar) {
     std::vector<int64_t> out;
     if (!song.Loaded || song.Ppqn == 0 || tapMs.empty()) return out;
     const int64_t ppqn = song.Ppqn;
@@ -215,8 +218,8 @@ std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>&
     for (int64_t tap : tapMs) {
         // First tick whose time reaches the tap, one tap per tick.
         const int64_t target = SatMul(SatMul(std::max<int64_t>(tap - startMs, 0), ppqn), 1000);
-        auto it = std::upper_bound(segs.begin(), segs.end(), target,
-                                   [](int64_t t, const Segment& s) { return t <= s.time; });
+        auto it =
+            std::upper_bound(segs.begin(), segs.end(), target, [](int64_t t, const Segment& s) { return t <= s.time; });
         int64_t x = a;
         if (it != segs.begin()) {
             const Segment& s = *(it - 1);  // the last segment that starts before the tap
@@ -231,8 +234,7 @@ std::vector<int64_t> TapsToTicks(const TRdzen& song, const std::vector<int64_t>&
     return out;
 }
 
-int InsertSyllablesAtTicks(TMidi& song, const std::vector<std::string>& syllables,
-                           const std::vector<int64_t>& ticks) {
+int InsertSyllablesAtTicks(TMidi& song, const std::vector<std::string>& syllables, const std::vector<int64_t>& ticks) {
     if (!song.Loaded) return 0;
     const std::size_t n = std::min(syllables.size(), ticks.size());
     std::vector<TEventTab> records;
@@ -282,8 +284,7 @@ void PasteClip(TMidi& song, const std::vector<TEventTab>& clip, int64_t target) 
 TKaraokeResult CollectForShift(const TRdzen& song, TKaraokeKind kind, int64_t from, int64_t thru,
                                std::vector<int32_t>& indices) {
     indices.clear();
-    ForEachInRange(song, kind, from, thru,
-                   [&](std::size_t i, int64_t) { indices.push_back(static_cast<int32_t>(i)); });
+    ForEachInRange(song, kind, from, thru, [&](std::size_t i, int64_t) { indices.push_back(static_cast<int32_t>(i)); });
     return indices.empty() ? TKaraokeResult::NoDataToShift : TKaraokeResult::Done;
 }
 
@@ -319,9 +320,13 @@ void DeleteInRange(TMidi& song, TKaraokeKind kind, int64_t from, int64_t thru) {
 
 // ---------------------------------------------------------- roll mouse edits
 
-int InsertChordAt(TMidi& song, int64_t tick) { return InsertAtTick(song, tick, kMetaSequencer, CMajorChordData()); }
+int InsertChordAt(TMidi& song, int64_t tick) {
+    return InsertAtTick(song, tick, kMetaSequencer, CMajorChordData());
+}
 
-int InsertLineBreakAt(TMidi& song, int64_t tick) { return InsertAtTick(song, tick, kMetaLyric, LyricData("\r")); }
+int InsertLineBreakAt(TMidi& song, int64_t tick) {
+    return InsertAtTick(song, tick, kMetaLyric, LyricData("\r"));
+}
 
 int MoveHeldEvent(TMidi& song, int index, int64_t shift) {
     if (!song.Loaded || !song.ValidIndex(index)) return index;

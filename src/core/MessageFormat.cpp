@@ -22,13 +22,20 @@ std::string FormatMessage(const std::string& fmt, const std::vector<MessageArg>&
         // Parse "%[flags][width][.precision]conv".
         std::size_t j = i + 1;
         std::string pattern = "%";
-        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '0' || fmt[j] == '+' || fmt[j] == ' ')) pattern += fmt[j++];
+        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '0' || fmt[j] == '+' || fmt[j] == ' '))
+            pattern += fmt[j++];
         int digits = 0;
-        while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) { pattern += fmt[j++]; ++digits; }
+        while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
+            pattern += fmt[j++];
+            ++digits;
+        }
         if (j < fmt.size() && fmt[j] == '.') {
             pattern += fmt[j++];
             digits = 0;
-            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) { pattern += fmt[j++]; ++digits; }
+            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
+                pattern += fmt[j++];
+                ++digits;
+            }
         }
         if (j >= fmt.size()) {
             out += fmt.substr(i);
@@ -37,8 +44,7 @@ std::string FormatMessage(const std::string& fmt, const std::vector<MessageArg>&
         char conv = fmt[j];
         bool isInt = conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X';
         bool isStr = conv == 's';
-        if ((!isInt && !isStr) || next >= args.size() ||
-            (isInt && !std::holds_alternative<int64_t>(args[next])) ||
+        if ((!isInt && !isStr) || next >= args.size() || (isInt && !std::holds_alternative<int64_t>(args[next])) ||
             (isStr && !std::holds_alternative<std::string>(args[next]))) {
             out += fmt.substr(i, j - i + 1);
             if (isInt || isStr) ++next;

@@ -75,7 +75,9 @@ extern const std::array<const char*, 12> RootNames;
 bool IsChordRecord(const TEventTab& e);
 
 // Nearest integer, halves to the even neighbour.
-inline int64_t RoundHalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+inline int64_t RoundHalfEven(double v) {
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 class TMidi : public TRdzen {
 public:
@@ -120,8 +122,8 @@ public:
 
     // --- gate time, quantization and gluing ---
     void RemoveShortOverlaps(int start, int end, int high, int low, int channel);
-    void GateTimeLegato(int start, int end, int longest, int shortest, int high, int low, bool roundUp,
-                        int largestGap, int channel);
+    void GateTimeLegato(int start, int end, int longest, int shortest, int high, int low, bool roundUp, int largestGap,
+                        int channel);
     void ChangeGateTime(int start, int end, int longest, int shortest, int high, int low, bool absolute, int amount,
                         int channel);
     void Quantize(int start, int end, int high, int low, int tolerance, int window, int grid, int channel);

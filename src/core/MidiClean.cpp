@@ -29,12 +29,18 @@ bool NoteOff(const TEventTab& e) {
     return e.size() >= 4 && e[1] >= 0x90 && e[1] <= 0x9F && e[2] >= 0 && e[2] <= 127 && e[3] == 0;
 }
 // Channel and key as one table index.
-int Slot(const TEventTab& e) { return (e[1] & 0x0F) * 128 + e[2]; }
+int Slot(const TEventTab& e) {
+    return (e[1] & 0x0F) * 128 + e[2];
+}
 
-bool Usable(const TMidi& s) { return s.Loaded && !s.Events.empty() && s.Events.back().Code() == kEndOfTrack; }
+bool Usable(const TMidi& s) {
+    return s.Loaded && !s.Events.empty() && s.Events.back().Code() == kEndOfTrack;
+}
 
 // The first record, and every later one with a delta, starts a tick.
-bool StartsTick(const std::vector<TEventTab>& ev, std::size_t i) { return i == 0 || ev[i][0] > 0; }
+bool StartsTick(const std::vector<TEventTab>& ev, std::size_t i) {
+    return i == 0 || ev[i][0] > 0;
+}
 
 // Zero-length notes: a note off on its note on's tick goes one tick later.
 // MoveEvent(+1) takes such a note off past the rest of its tick and puts it in

@@ -76,8 +76,7 @@ void DeleteInRange(std::vector<TEventTab>& ev, int start, int end, Pred doomed) 
 }  // namespace
 
 bool IsChordRecord(const TEventTab& e) {
-    return e.Code() == kMetaSequencer && e.size() >= 10 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 &&
-           e[5] == 0x08;
+    return e.Code() == kMetaSequencer && e.size() >= 10 && e[2] == 7 && e[3] == 0x42 && e[4] == 0x60 && e[5] == 0x08;
 }
 
 bool TMidi::InsertAfter(int index, int32_t code, const std::vector<int32_t>& data) {
@@ -232,12 +231,18 @@ int TMidi::SysexKind(const TEventTab& r) {
     if (el(3) == 0x43 && el(4) == 0x73 && el(5) == 0x01) return 2;
     if (n == 13 && el(3) == 0x43 && el(4) == 0x76 && el(5) == 0x1A && el(6) == 0x10) return 11;
     switch (el(3)) {
-    case 0x7E: return 0;
-    case 0x41: return 3;
-    case 0x42: return 4;
-    case 0x43: return 5;
-    case 0x7F: return 9;
-    default: return -1;
+        case 0x7E:
+            return 0;
+        case 0x41:
+            return 3;
+        case 0x42:
+            return 4;
+        case 0x43:
+            return 5;
+        case 0x7F:
+            return 9;
+        default:
+            return -1;
     }
 }
 

@@ -23,11 +23,19 @@ constexpr int kEmptySurvey = 0 * 256 + 127;
 constexpr int kTransposed = 0xEEEE;
 constexpr int kRangeRefused = 0xFFFF;
 
-bool ValidChannel(int channel) { return channel >= 0 && channel <= 15; }
-bool ValidSection(int section) { return section >= -1 && section < kSectionCount; }
+bool ValidChannel(int channel) {
+    return channel >= 0 && channel <= 15;
+}
+bool ValidSection(int section) {
+    return section >= -1 && section < kSectionCount;
+}
 
-bool IsNoteOnOf(const TEventTab& e, int32_t code) { return e.size() >= 4 && e[1] == code && e[3] >= 1; }
-bool IsNoteOffOf(const TEventTab& e, int32_t code) { return e.size() >= 4 && e[1] == code && e[3] == 0; }
+bool IsNoteOnOf(const TEventTab& e, int32_t code) {
+    return e.size() >= 4 && e[1] == code && e[3] >= 1;
+}
+bool IsNoteOffOf(const TEventTab& e, int32_t code) {
+    return e.size() >= 4 && e[1] == code && e[3] == 0;
+}
 
 // One value per key; keys outside 0..127 only come from hand-made records and
 // go to the map, so that any key value stays safe.
@@ -284,8 +292,7 @@ void TMidi::CopyRange(int start, int end, int high, int low, bool others, int ta
     // at a tick the copied note offs come first, then the copied note ons and
     // other messages, then the records already there.
     auto place = [targetTick](std::vector<TEventTab>& list) {
-        for (TEventTab& e : list)
-            e[0] = ClampTick32(int64_t{e[0]} + targetTick);
+        for (TEventTab& e : list) e[0] = ClampTick32(int64_t{e[0]} + targetTick);
         auto byTick = [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; };
         if (!std::is_sorted(list.begin(), list.end(), byTick)) std::stable_sort(list.begin(), list.end(), byTick);
     };
@@ -297,8 +304,8 @@ void TMidi::CopyRange(int start, int end, int high, int low, bool others, int ta
                std::make_move_iterator(ons.begin()), std::make_move_iterator(ons.end()), std::back_inserter(copies),
                [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; });
     MergeEvents(copies, static_cast<int>(copies.size()) - 1, 0);
-    AddLog(Message(kMsgRangeCopied, {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick},
-                                     int64_t{target + 1}}));
+    AddLog(Message(kMsgRangeCopied,
+                   {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick}, int64_t{target + 1}}));
 }
 
 void TMidi::RemoveRange(int start, int end, int high, int low, bool others, int channel) {

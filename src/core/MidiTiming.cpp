@@ -16,7 +16,9 @@ namespace sonaro {
 
 namespace {
 
-bool ValidChannel(int channel) { return channel >= 0 && channel <= 15; }
+bool ValidChannel(int channel) {
+    return channel >= 0 && channel <= 15;
+}
 
 // A note on of `code` with a key in low..high.
 bool IsKeyOn(const TEventTab& e, int32_t code, int low, int high) {
@@ -115,12 +117,12 @@ void TMidi::GateTimeLegato(int start, int end, int longest, int shortest, int hi
             }
         }
     }
-    AddLog(Message(kMsgGateTimeModified, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low},
-                                          int64_t{high}, count}));
+    AddLog(Message(kMsgGateTimeModified,
+                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
 }
 
-void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int high, int low, bool absolute,
-                           int amount, int channel) {
+void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int high, int low, bool absolute, int amount,
+                           int channel) {
     AssertNotPlaying(*this);
     if (!Loaded || !ValidChannel(channel) || Events.empty()) return;
     const int32_t code = kNoteOn + channel;
@@ -135,26 +137,26 @@ void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int hi
         MoveNoteOff(static_cast<int>(off), Clamp32(shift), static_cast<int>(i));
         ++count;
     }
-    AddLog(Message(kMsgGateTimeModified, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low},
-                                          int64_t{high}, count}));
+    AddLog(Message(kMsgGateTimeModified,
+                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
 }
 
 void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int window, int grid, int channel) {
     AssertNotPlaying(*this);
     // Outside these ranges the cells or the capture window make no sense, and a
     // negative tolerance would move notes back and forth for ever.
-    if (!Loaded || !ValidChannel(channel) || Events.empty() || grid <= 0 || window < 1 || window > 9 ||
-        tolerance < 0 || tolerance > 9)
+    if (!Loaded || !ValidChannel(channel) || Events.empty() || grid <= 0 || window < 1 || window > 9 || tolerance < 0 ||
+        tolerance > 9)
         return;
     const int32_t code = kNoteOn + channel;
     const double threshold = static_cast<double>(grid) * window / 10.0;
     const int64_t tol = int64_t{tolerance} * (Ppqn / 72);
     const int64_t g64 = grid;
     int64_t count = 0;
-    int64_t s = start;         // start of the current cell
-    std::ptrdiff_t g = 0;      // next record to read
-    int64_t h = 0;             // tick of the record last read
-    std::ptrdiff_t ri = -1;    // restart point: the last record read at or before s
+    int64_t s = start;       // start of the current cell
+    std::ptrdiff_t g = 0;    // next record to read
+    int64_t h = 0;           // tick of the record last read
+    std::ptrdiff_t ri = -1;  // restart point: the last record read at or before s
     int64_t rh = 0;
     auto last = [&] { return static_cast<std::ptrdiff_t>(Events.size()) - 1; };
     for (;;) {
@@ -210,8 +212,8 @@ void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int w
         if (h >= s + g64) s += (h - s) / g64 * g64;  // cells without records change nothing
         if (s >= end) break;
     }
-    AddLog(Message(kMsgQuantized, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high},
-                                   count}));
+    AddLog(Message(kMsgQuantized,
+                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
 }
 
 void TMidi::GlueNotes(int channel) {

@@ -5,9 +5,9 @@
 namespace sonaro {
 
 const std::array<const char*, kSectionCount> SectionNames = {
-    "Main A",     "Main B",     "Main C",     "Main D",     "Fill In AA", "Fill In BB", "Fill In CC",
-    "Fill In DD", "Intro A",    "Intro B",    "Intro C",    "Ending A",   "Ending B",   "Ending C",
-    "Fill In BA", "Fill In AB", "Break AA",   "Break BB",   "END_SEC"};
+    "Main A",     "Main B",     "Main C",   "Main D",   "Fill In AA", "Fill In BB", "Fill In CC",
+    "Fill In DD", "Intro A",    "Intro B",  "Intro C",  "Ending A",   "Ending B",   "Ending C",
+    "Fill In BA", "Fill In AB", "Break AA", "Break BB", "END_SEC"};
 
 std::string NoteName(int key) {
     static const char* const kLetters[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};

@@ -16,17 +16,25 @@ constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
-
+uint16_t Be16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+bool Tag(const uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
 
 int TrackMessagePos(int code) {
     switch (code) {
-    case kTrackDataAfterEnd: return kMsgEndOfTrackEarly;
-    case kTrackEndNotEmpty: return kMsgEndOfTrackUntypical;
-    case kTrackNoEnd: return kMsgEndOfTrackMissing;
-    case kTrackBadData: return kMsgTrackUnknownData;
-    default: return -1;
+        case kTrackDataAfterEnd:
+            return kMsgEndOfTrackEarly;
+        case kTrackEndNotEmpty:
+            return kMsgEndOfTrackUntypical;
+        case kTrackNoEnd:
+            return kMsgEndOfTrackMissing;
+        case kTrackBadData:
+            return kMsgTrackUnknownData;
+        default:
+            return -1;
     }
 }
 

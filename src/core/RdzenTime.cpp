@@ -22,7 +22,9 @@ bool TimeSignatureMeter(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_
     return beats > 0 && beatTicks > 0;
 }
 
-std::string TRdzen::TickToBarBeat(int tick) const { return TTimeMap(Events, Ppqn).BarBeatText(tick); }
+std::string TRdzen::TickToBarBeat(int tick) const {
+    return TTimeMap(Events, Ppqn).BarBeatText(tick);
+}
 
 int TRdzen::BarBeatToTick(int bar, int beat) const {
     if (!Loaded) return -1;

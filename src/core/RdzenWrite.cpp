@@ -23,7 +23,9 @@ void PutChunk(TDaneMidi& out, const char* tag, const TDaneMidi& body) {
 
 namespace {
 
-inline int VlqLength(uint32_t v) { return v < 0x80 ? 1 : v < 0x4000 ? 2 : v < 0x200000 ? 3 : 4; }
+inline int VlqLength(uint32_t v) {
+    return v < 0x80 ? 1 : v < 0x4000 ? 2 : v < 0x200000 ? 3 : 4;
+}
 
 inline uint8_t* WriteVlq(uint8_t* p, uint32_t v) {
     int n = VlqLength(v);
@@ -40,7 +42,9 @@ inline Kind KindOf(int32_t code) {
     return code == kSysEx ? Kind::SysEx : Kind::Nothing;
 }
 
-inline int ChannelDataBytes(int32_t code) { return ((code & 0xF0) == 0xC0 || (code & 0xF0) == 0xD0) ? 1 : 2; }
+inline int ChannelDataBytes(int32_t code) {
+    return ((code & 0xF0) == 0xC0 || (code & 0xF0) == 0xD0) ? 1 : 2;
+}
 
 // Data bytes a meta or system exclusive record can give: its count, but never
 // more than the record holds.
@@ -52,8 +56,7 @@ inline std::size_t DataBytes(const TEventTab& e) {
 }  // namespace
 
 void TRdzen::EncodeTrack(const std::vector<TEventTab>& list, int last) {
-    const std::size_t count =
-        last < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(last) + 1, list.size());
+    const std::size_t count = last < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(last) + 1, list.size());
     // A value that a four-byte quantity can not hold is as unwritable as a negative one.
     auto writable = [](int64_t v) { return v >= 0 && v <= kMaxDelta; };
 
@@ -81,7 +84,8 @@ void TRdzen::EncodeTrack(const std::vector<TEventTab>& list, int last) {
             size += 1 + static_cast<std::size_t>(ChannelDataBytes(e.Code()));
         } else {
             const std::size_t bytes = DataBytes(e);
-            size += (kind == Kind::Meta ? 2 : 1) + static_cast<std::size_t>(VlqLength(static_cast<uint32_t>(bytes))) + bytes;
+            size += (kind == Kind::Meta ? 2 : 1) + static_cast<std::size_t>(VlqLength(static_cast<uint32_t>(bytes))) +
+                    bytes;
         }
     }
     if (!Loaded) {
@@ -143,8 +147,9 @@ bool TRdzen::SaveToFile(const std::string& path) {
     }
     // Header and chunk headers are built apart so the track body is written
     // from WorkBuffer without being copied.
-    TDaneMidi head = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                      static_cast<uint8_t>(Ppqn >> 8), static_cast<uint8_t>(Ppqn & 0xFF), 'M', 'T', 'r', 'k'};
+    TDaneMidi head = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, static_cast<uint8_t>(Ppqn >> 8), static_cast<uint8_t>(Ppqn & 0xFF),
+        'M', 'T', 'r', 'k'};
     PutBe32(head, static_cast<uint32_t>(WorkBuffer.size()));
     TDaneMidi tail;
     if (StyleData || !CasmChunk.empty()) PutChunk(tail, "CASM", CasmChunk);

@@ -9,8 +9,7 @@ namespace {
 const strings::StringEntry* Find(int fullId) {
     const strings::StringEntry* first = strings::kEntries;
     const strings::StringEntry* last = strings::kEntries + strings::kEntryCount;
-    auto it = std::lower_bound(first, last, fullId,
-                               [](const strings::StringEntry& e, int id) { return e.id < id; });
+    auto it = std::lower_bound(first, last, fullId, [](const strings::StringEntry& e, int id) { return e.id < id; });
     return (it != last && it->id == fullId) ? it : nullptr;
 }
 }  // namespace
@@ -20,7 +19,9 @@ std::string LoadText(int fullId) {
     return e ? std::string(e->text) : std::string();
 }
 
-bool HasText(int fullId) { return Find(fullId) != nullptr; }
+bool HasText(int fullId) {
+    return Find(fullId) != nullptr;
+}
 
 int LanguageBaseFromCode(const std::string& code) {
     std::string c;

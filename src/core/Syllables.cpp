@@ -18,7 +18,7 @@
 namespace sonaro {
 
 const std::array<const char*, kSyllableLanguageCount> SyllableLanguageNames = {"polski", "english", "deutsch",
-                                                                                "slovensky", "nederlands"};
+                                                                               "slovensky", "nederlands"};
 
 bool SyllableLanguageFromName(const std::string& name, TSyllableLanguage& language) {
     for (std::size_t i = 0; i < kSyllableLanguageCount; ++i) {
@@ -46,8 +46,12 @@ std::string HyphenDictionaryPath(TSyllableLanguage language) {
 #if defined(__SANITIZE_ADDRESS__)
 // libhyphen loses a few hundred bytes of its own while reading the German
 // patterns; each dictionary is read once per run.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libhyphen.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libhyphen.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif
 
 namespace {
@@ -105,8 +109,8 @@ std::vector<Char> DecodeUtf8(const std::string& s) {
             if ((d & 0xC0) != 0x80) ok = false;
             cp = (cp << 6) | (d & 0x3F);
         }
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF)))
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
             ok = false;
         if (!ok) {
             out.push_back({i, i + 1, 0xFFFD});
@@ -139,7 +143,9 @@ std::string EncodeUtf8(char32_t cp) {
     return s;
 }
 
-bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\r' || cp == '\n' || cp == 0xA0 || cp == 0x3000; }
+bool IsSpace(char32_t cp) {
+    return cp == ' ' || cp == '\t' || cp == '\r' || cp == '\n' || cp == 0xA0 || cp == 0x3000;
+}
 
 // Letters of the scripts the dictionaries serve; digits, punctuation and
 // symbols are not.
@@ -173,15 +179,44 @@ char32_t ToLower(char32_t cp) {
 // syllables of their own too ("vlk", "Tr-na-va").
 bool IsVowel(char32_t cp, bool syllabicRL) {
     switch (cp) {
-    case 'a': case 'e': case 'i': case 'o': case 'u': case 'y':
-    case 0x101: case 0x103: case 0x105: case 0x113: case 0x115: case 0x117: case 0x119: case 0x11B:
-    case 0x129: case 0x12B: case 0x12D: case 0x12F: case 0x131: case 0x14D: case 0x14F: case 0x151:
-    case 0x153: case 0x169: case 0x16B: case 0x16D: case 0x16F: case 0x171: case 0x173: case 0x177:
-        return true;
-    case 'r': case 'l': case 0x13A: case 0x155:
-        return syllabicRL;
-    default:
-        return (cp >= 0xE0 && cp <= 0xFF && cp != 0xE7 && cp != 0xF0 && cp != 0xF1 && cp != 0xF7 && cp != 0xFE);
+        case 'a':
+        case 'e':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'y':
+        case 0x101:
+        case 0x103:
+        case 0x105:
+        case 0x113:
+        case 0x115:
+        case 0x117:
+        case 0x119:
+        case 0x11B:
+        case 0x129:
+        case 0x12B:
+        case 0x12D:
+        case 0x12F:
+        case 0x131:
+        case 0x14D:
+        case 0x14F:
+        case 0x151:
+        case 0x153:
+        case 0x169:
+        case 0x16B:
+        case 0x16D:
+        case 0x16F:
+        case 0x171:
+        case 0x173:
+        case 0x177:
+            return true;
+        case 'r':
+        case 'l':
+        case 0x13A:
+        case 0x155:
+            return syllabicRL;
+        default:
+            return (cp >= 0xE0 && cp <= 0xFF && cp != 0xE7 && cp != 0xF0 && cp != 0xF1 && cp != 0xF7 && cp != 0xFE);
     }
 }
 

@@ -20,7 +20,9 @@ namespace {
 // ---------------------------------------------------------------- playing
 
 volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+}
 
 // What play and render take after the file names.
 struct PlayOptions {
@@ -107,11 +109,16 @@ struct BeatCounter {
 std::string Printable(const std::string& s) {
     std::string r;
     for (unsigned char c : s) {
-        if (c == '\r') r += "\\r";
-        else if (c == '\n') r += "\\n";
-        else if (c == '\t') r += "\\t";
-        else if (c < 0x20) r += '?';
-        else r += static_cast<char>(c);
+        if (c == '\r')
+            r += "\\r";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c == '\t')
+            r += "\\t";
+        else if (c < 0x20)
+            r += '?';
+        else
+            r += static_cast<char>(c);
     }
     return r;
 }
@@ -171,8 +178,9 @@ int CmdPlay(const Context& ctx) {
     // Without --port no name matches and the mapper's stand-in plays.
     player.OpenOutput(o.portGiven ? o.port : std::string(), outputs);
     if (!player.HasOutput()) {
-        std::fprintf(stderr, "sonaro-cli: `sonaro-cli ports` lists the outputs; without a sound card, "
-                             "--wav OUT.wav plays the built-in synth into a file\n");
+        std::fprintf(stderr,
+                     "sonaro-cli: `sonaro-cli ports` lists the outputs; without a sound card, "
+                     "--wav OUT.wav plays the built-in synth into a file\n");
         return 1;
     }
     std::printf("output: %s\n", player.OutputName().c_str());
@@ -204,24 +212,27 @@ int CmdPlay(const Context& ctx) {
                 continue;
             }
             switch (m.Code) {
-            case kNotifyPosition:
-                pos.Restart(m.Param);
-                std::printf("%s\n", pos.Text().c_str());
-                break;
-            case kNotifyBeat:
-                pos.Beat(m.Param);
-                std::printf("%s\n", pos.Text().c_str());
-                break;
-            case kNotifyLyricCount: lyric = m.Param; break;
-            case kNotifyLyric:
-                if (lyric >= 0 && static_cast<std::size_t>(lyric) < lyrics.size())
-                    std::printf("lyric: %s\n", Printable(song->MetaText(lyrics[lyric])).c_str());
-                ++lyric;
-                break;
-            case kNotifyState:
-                if (m.Param == kStateStopped) stopped = true;
-                break;
-            default: break;
+                case kNotifyPosition:
+                    pos.Restart(m.Param);
+                    std::printf("%s\n", pos.Text().c_str());
+                    break;
+                case kNotifyBeat:
+                    pos.Beat(m.Param);
+                    std::printf("%s\n", pos.Text().c_str());
+                    break;
+                case kNotifyLyricCount:
+                    lyric = m.Param;
+                    break;
+                case kNotifyLyric:
+                    if (lyric >= 0 && static_cast<std::size_t>(lyric) < lyrics.size())
+                        std::printf("lyric: %s\n", Printable(song->MetaText(lyrics[lyric])).c_str());
+                    ++lyric;
+                    break;
+                case kNotifyState:
+                    if (m.Param == kStateStopped) stopped = true;
+                    break;
+                default:
+                    break;
             }
         }
         std::fflush(stdout);
@@ -258,6 +269,5 @@ int CmdRender(const Context& ctx) {
     std::printf("%s: %.3f s\n", o.files[1].c_str(), seconds);
     return 0;
 }
-
 
 }  // namespace sonaro::cli

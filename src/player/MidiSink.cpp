@@ -20,7 +20,9 @@ bool TRecordingSink::ShortMessage(uint32_t packed) {
     return Add(b, ShortSize(packed));
 }
 
-bool TRecordingSink::LongMessage(const uint8_t* data, std::size_t size) { return Add(data, size); }
+bool TRecordingSink::LongMessage(const uint8_t* data, std::size_t size) {
+    return Add(data, size);
+}
 
 void TRecordingSink::Reset() {
     std::lock_guard<std::mutex> lock(mu_);

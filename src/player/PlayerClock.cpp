@@ -39,7 +39,9 @@ TSteadyClock::~TSteadyClock() {
     if (id) KillTimer(id);
 }
 
-double TSteadyClock::Now() const { return Ms(Clock::now() - epoch_).count(); }
+double TSteadyClock::Now() const {
+    return Ms(Clock::now() - epoch_).count();
+}
 
 void TSteadyClock::Sleep(double ms) {
     if (ms > 0) std::this_thread::sleep_for(Ms(ms));

@@ -24,7 +24,9 @@ int64_t BeatTicks(int64_t ppqn, int64_t power) {
 }
 
 // Microseconds of one beat: integer shifts of the tempo, like the ticks.
-int64_t BeatMicros(int64_t tempo, int64_t power) { return BeatTicks(tempo, power); }
+int64_t BeatMicros(int64_t tempo, int64_t power) {
+    return BeatTicks(tempo, power);
+}
 
 // The beats and the denominator power of a time signature the meter walks can
 // use: some beats, each of some ticks. Anything else would divide by zero, so
@@ -53,7 +55,9 @@ TPlayerHiden::TPlayerHiden(TRdzen& song, TPlayerClock& clock, TPlayerChannel& ch
     longBuf_.reserve(256);
 }
 
-TPlayerHiden::~TPlayerHiden() { CloseOutput(); }
+TPlayerHiden::~TPlayerHiden() {
+    CloseOutput();
+}
 
 uint32_t TPlayerHiden::ChannelMask() const {
     uint32_t mask = 0;
@@ -146,9 +150,13 @@ void TPlayerHiden::SendLong(const TEventTab& e) {
     if (!s->LongMessage(longBuf_.data(), longBuf_.size())) outputFailed_.store(true, std::memory_order_release);
 }
 
-void TPlayerHiden::Notify(int code, int32_t param) { channel_.Post({PlayerNotify, code, param}); }
+void TPlayerHiden::Notify(int code, int32_t param) {
+    channel_.Post({PlayerNotify, code, param});
+}
 
-bool TPlayerHiden::PostCommand(int code) { return channel_.Post({PlayerCommand, code, 0}); }
+bool TPlayerHiden::PostCommand(int code) {
+    return channel_.Post({PlayerCommand, code, 0});
+}
 
 void TPlayerHiden::ReportOutputFailure() {
     if (failureReported_ || !outputFailed_.load(std::memory_order_acquire)) return;
@@ -163,23 +171,42 @@ void TPlayerHiden::ReportOutputFailure() {
 
 void TPlayerHiden::HandleCommand(int command, int32_t lParam) {
     switch (command) {
-    case kCmdStart: Start(lParam); break;
-    case kCmdChannel: Channel(lParam); break;
-    case kCmdStop: Stop(); break;
-    case kCmdPause: Pause(); break;
-    case kCmdResume: Resume(); break;
-    case kCmdSpeedHalf: requestedSpeed_.store(0.5); break;
-    case kCmdSpeedNormal: requestedSpeed_.store(1.0); break;
-    case kCmdSpeedDouble: requestedSpeed_.store(2.0); break;
-    case kCmdJump:
-        if (pendingStart_.load(std::memory_order_acquire) == -1 && Playable()) Locate(lParam);
-        break;
-    default: break;
+        case kCmdStart:
+            Start(lParam);
+            break;
+        case kCmdChannel:
+            Channel(lParam);
+            break;
+        case kCmdStop:
+            Stop();
+            break;
+        case kCmdPause:
+            Pause();
+            break;
+        case kCmdResume:
+            Resume();
+            break;
+        case kCmdSpeedHalf:
+            requestedSpeed_.store(0.5);
+            break;
+        case kCmdSpeedNormal:
+            requestedSpeed_.store(1.0);
+            break;
+        case kCmdSpeedDouble:
+            requestedSpeed_.store(2.0);
+            break;
+        case kCmdJump:
+            if (pendingStart_.load(std::memory_order_acquire) == -1 && Playable()) Locate(lParam);
+            break;
+        default:
+            break;
     }
     ReportOutputFailure();
 }
 
-bool TPlayerHiden::Playable() const { return song_.Loaded && !song_.Events.empty() && song_.Ppqn > 0; }
+bool TPlayerHiden::Playable() const {
+    return song_.Loaded && !song_.Events.empty() && song_.Ppqn > 0;
+}
 
 void TPlayerHiden::Start(int32_t lParam) {
     if (!Playable()) return;
@@ -369,7 +396,8 @@ double TPlayerHiden::TimerTick() {
     if (outputFailed_.load(std::memory_order_acquire) && !stopPosted_) stopPosted_ = PostCommand(kCmdStop);
 
     // At normal speed the next event's due time is exact: wake for it.
-    if (current_ + 1 < ev.size() && speedInEffect_ == 1.0) return timeBase_.load(std::memory_order_relaxed) + due_ + 0.001;
+    if (current_ + 1 < ev.size() && speedInEffect_ == 1.0)
+        return timeBase_.load(std::memory_order_relaxed) + due_ + 0.001;
     return kNever;
 }
 

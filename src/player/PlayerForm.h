@@ -21,9 +21,9 @@ namespace sonaro {
 
 // Relative string ids of the player's texts.
 enum PlayerText : int {
-    kTextNoInstrument = 980,    // "No MIDI instrument"
-    kTextOutputNotOpened = 981, // "the MIDI output could not be opened: %s"
-    kTextOutputDied = 982,      // "the MIDI output stopped working: %s"
+    kTextNoInstrument = 980,     // "No MIDI instrument"
+    kTextOutputNotOpened = 981,  // "the MIDI output could not be opened: %s"
+    kTextOutputDied = 982,       // "the MIDI output stopped working: %s"
 };
 
 class TPlayerHiden {

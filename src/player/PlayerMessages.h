@@ -15,15 +15,15 @@ constexpr int PlayerNotify = 1126;
 
 // PlayerCommand codes (wParam).
 enum PlayerCommandCode : int {
-    kCmdStart = 10,        // lParam: low word channel (16+ = all), high word bar
-    kCmdChannel = 11,      // lParam: low word channel, high word 1 enable / 0 mute
+    kCmdStart = 10,    // lParam: low word channel (16+ = all), high word bar
+    kCmdChannel = 11,  // lParam: low word channel, high word 1 enable / 0 mute
     kCmdStop = 20,
     kCmdPause = 30,
     kCmdResume = 40,
     kCmdSpeedHalf = 50,
     kCmdSpeedNormal = 60,
     kCmdSpeedDouble = 70,
-    kCmdJump = 80,         // lParam: bar
+    kCmdJump = 80,  // lParam: bar
 };
 
 // PlayerNotify codes (wParam).

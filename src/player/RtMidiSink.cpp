@@ -23,7 +23,9 @@ constexpr const char* kPortName = "Sonaro out";
 constexpr std::size_t kJackLimit = 8 * 1024;
 
 // Collects what RtMidi reports instead of letting it print or throw.
-void Collect(RtMidiError::Type, const std::string& text, void* out) { *static_cast<std::string*>(out) = text; }
+void Collect(RtMidiError::Type, const std::string& text, void* out) {
+    *static_cast<std::string*>(out) = text;
+}
 
 }  // namespace
 
@@ -146,11 +148,9 @@ std::unique_ptr<TRtMidiSink> TRtMidiSink::Open(int api, const std::string& port,
         error = e.what();
         return nullptr;
     }
-    s->out_->setErrorCallback(
-        [](RtMidiError::Type type, const std::string& text, void* self) {
-            TRtMidiSink::OnError(static_cast<int>(type), text, self);
-        },
-        s.get());
+    s->out_->setErrorCallback([](RtMidiError::Type type, const std::string& text,
+                                 void* self) { TRtMidiSink::OnError(static_cast<int>(type), text, self); },
+                              s.get());
     // Ports come and go: look the name up again in this connection.
     const unsigned n = s->out_->getPortCount();
     unsigned index = n;
@@ -253,7 +253,9 @@ bool TRtMidiSink::ShortMessage(uint32_t packed) {
     return Send(b, ShortSize(packed));
 }
 
-bool TRtMidiSink::LongMessage(const uint8_t* data, std::size_t size) { return Send(data, size); }
+bool TRtMidiSink::LongMessage(const uint8_t* data, std::size_t size) {
+    return Send(data, size);
+}
 
 // Releases the pedals and every note on all channels.
 void TRtMidiSink::Reset() {

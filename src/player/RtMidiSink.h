@@ -49,8 +49,8 @@ private:
     std::unique_ptr<TJackWatch> watch_;
     std::string name_;
     mutable std::mutex mu_;
-    std::string error_;       // first failure, kept
-    std::string lastError_;   // what RtMidi reported during the current call
+    std::string error_;      // first failure, kept
+    std::string lastError_;  // what RtMidi reported during the current call
     std::atomic<bool> failed_{false};
     // Bytes written to JACK in the current and the previous window of cycles.
     uint64_t windowStart_ = 0;

@@ -61,12 +61,13 @@ std::string FindSoundFont() {
     std::error_code ec;
     if (const char* chosen = std::getenv("SONARO_SOUNDFONT")) return fs::is_regular_file(chosen, ec) ? chosen : "";
     std::vector<std::string> candidates = {
-        "/usr/share/sounds/sf2/FluidR3_GM.sf2",   "/usr/share/sounds/sf2/default-GM.sf2",
-        "/usr/share/sounds/sf3/default-GM.sf3",   "/usr/share/soundfonts/FluidR3_GM.sf2",
-        "/usr/share/soundfonts/default.sf2",      "/usr/share/sounds/sf2/TimGM6mb.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",    "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/sounds/sf3/default-GM.sf3",    "/usr/share/soundfonts/FluidR3_GM.sf2",
+        "/usr/share/soundfonts/default.sf2",       "/usr/share/sounds/sf2/TimGM6mb.sf2",
         "/usr/local/share/soundfonts/default.sf2",
     };
-    if (const char* home = std::getenv("HOME")) candidates.push_back(std::string(home) + "/.local/share/soundfonts/default.sf2");
+    if (const char* home = std::getenv("HOME"))
+        candidates.push_back(std::string(home) + "/.local/share/soundfonts/default.sf2");
     for (const std::string& c : candidates)
         if (fs::is_regular_file(c, ec)) return c;
     return "";
@@ -151,19 +152,32 @@ bool TSynthSink::ShortMessage(uint32_t packed) {
     const int d1 = (packed >> 8) & 0x7F;
     const int d2 = (packed >> 16) & 0x7F;
     switch (packed & 0xF0) {
-    case 0x80: fluid_synth_noteoff(sy, ch, d1); break;
-    case 0x90:
-        if (d2 == 0)
+        case 0x80:
             fluid_synth_noteoff(sy, ch, d1);
-        else
-            fluid_synth_noteon(sy, ch, d1, d2);
-        break;
-    case 0xA0: fluid_synth_key_pressure(sy, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(sy, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(sy, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(sy, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(sy, ch, d1 | d2 << 7); break;
-    default: break;
+            break;
+        case 0x90:
+            if (d2 == 0)
+                fluid_synth_noteoff(sy, ch, d1);
+            else
+                fluid_synth_noteon(sy, ch, d1, d2);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(sy, ch, d1, d2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(sy, ch, d1, d2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(sy, ch, d1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(sy, ch, d1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(sy, ch, d1 | d2 << 7);
+            break;
+        default:
+            break;
     }
     // A voice the SoundFont lacks is no fault of the output.
     return true;

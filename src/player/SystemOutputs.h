@@ -31,7 +31,7 @@ struct TRenderOptions {
     int32_t Start = 1 << 16 | 16;  // the Start command's lParam
     int SpeedCommand = 0;          // 50, 60 or 70; 0 for none
     int SampleRate = 44100;
-    std::string SoundFont;         // looked for when empty
+    std::string SoundFont;  // looked for when empty
 };
 
 // Plays the song through the player on a hand-moved clock into the built-in

@@ -17,7 +17,9 @@ int TEventListModel::rowCount(const QModelIndex& parent) const {
     return rows_->RowCount();
 }
 
-int TEventListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+int TEventListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 5;
+}
 
 QVariant TEventListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};

@@ -4,9 +4,8 @@
 // does not reset carries over to the next use.
 #pragma once
 
-#include <optional>
-
 #include <QDialog>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -48,9 +47,9 @@ public:
 
     // The three questions: each shows its page and returns the value entered,
     // or nothing when the dialog was cancelled.
-    std::optional<QString> AskTargetBar(int ppqn);   // "bar-beat"
-    std::optional<int> AskShift(int ppqn);           // ticks, from 0
-    std::optional<int> AskLyricFormat(int ppqn);     // mode 0..2
+    std::optional<QString> AskTargetBar(int ppqn);  // "bar-beat"
+    std::optional<int> AskShift(int ppqn);          // ticks, from 0
+    std::optional<int> AskLyricFormat(int ppqn);    // mode 0..2
 
     // Every way out settles the bar entry first, so no caller reads a blank.
     void done(int result) override;

@@ -39,7 +39,9 @@ void TTimelineView::SetView(int64_t leftTick, int zoom) {
     zoom_ = std::max(1, zoom);
 }
 
-int TTimelineView::BandHeight() const { return height() / BandCount(); }
+int TTimelineView::BandHeight() const {
+    return height() / BandCount();
+}
 
 int TTimelineView::BandAt(int y) const {
     const int b = BandHeight();
@@ -103,7 +105,8 @@ void TTimelineView::Repaint() {
             p.fillRect(BandRect(band), bands_[static_cast<std::size_t>(band)].background);
     p.setPen(Qt::black);
     for (int band = 0; band < BandCount(); ++band)
-        if (bands_[static_cast<std::size_t>(band)].lineAbove) p.drawLine(0, band * BandHeight(), w, band * BandHeight());
+        if (bands_[static_cast<std::size_t>(band)].lineAbove)
+            p.drawLine(0, band * BandHeight(), w, band * BandHeight());
     if (client_) {
         const std::vector<TGridMark> grid = Grid();
         p.setFont(font_);
@@ -187,12 +190,20 @@ void TTimelineView::paintEvent(QPaintEvent*) {
     if (!image_.isNull()) p.drawImage(0, 0, image_);
 }
 
-void TTimelineView::resizeEvent(QResizeEvent*) { Repaint(); }
+void TTimelineView::resizeEvent(QResizeEvent*) {
+    Repaint();
+}
 
-void TTimelineView::mousePressEvent(QMouseEvent* e) { Press(PointOf(e), e->button(), e->modifiers()); }
+void TTimelineView::mousePressEvent(QMouseEvent* e) {
+    Press(PointOf(e), e->button(), e->modifiers());
+}
 
-void TTimelineView::mouseMoveEvent(QMouseEvent* e) { Move(PointOf(e), e->modifiers()); }
+void TTimelineView::mouseMoveEvent(QMouseEvent* e) {
+    Move(PointOf(e), e->modifiers());
+}
 
-void TTimelineView::mouseReleaseEvent(QMouseEvent* e) { Release(PointOf(e), e->button(), e->modifiers()); }
+void TTimelineView::mouseReleaseEvent(QMouseEvent* e) {
+    Release(PointOf(e), e->button(), e->modifiers());
+}
 
 }  // namespace sonaro::ui

@@ -25,7 +25,9 @@ void SonaroInitResources() {
 
 namespace sonaro::ui {
 
-QString Tx(int languageBase, int id) { return QString::fromStdString(LoadText(languageBase + id)); }
+QString Tx(int languageBase, int id) {
+    return QString::fromStdString(LoadText(languageBase + id));
+}
 
 std::string ProgramDataFolder() {
     std::string folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
@@ -86,7 +88,9 @@ QString Fmt(const QString& text, const std::vector<MessageArg>& args) {
     return QString::fromStdString(FormatMessage(text.toStdString(), args));
 }
 
-QString Fmt(const QString& text, const QString& arg) { return Fmt(text, {arg.toStdString()}); }
+QString Fmt(const QString& text, const QString& arg) {
+    return Fmt(text, {arg.toStdString()});
+}
 
 QString BarBeatText(int bar, int beat) {
     return QStringLiteral("%1-%2").arg(bar, 3, 10, QChar('0')).arg(beat, 2, 10, QChar('0'));

@@ -15,8 +15,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QUrl>
 
@@ -42,15 +42,21 @@ constexpr int kMainMessageIds[] = {403, 585, 586, 587, 588, 589, 574, 594, 595, 
                                    955, 956, 957, 958, 960, 961, 962, 963, 964, 965, 966, 967, 968, 969, 971,
                                    976, 984, 985, 987, 988, 989, 990, 992, 993, 994, 995, 996, 997};
 
-QSettings MainStore() { return QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro")); }
+QSettings MainStore() {
+    return QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+}
 
 // The restart message of a language change, always shown in the chosen language.
 QString RestartMessage(int base) {
     switch (base) {
-        case 1000: return QStringLiteral("Aby zaszly zmiany zamknij i uruchom ponownie Sonaro");
-        case 3000: return QString::fromUtf8("Ak chcete načítať nové nastavenie, prosím, zatvorte a reštart Sonaro");
-        case 4000: return QString::fromUtf8("Zum Speichern der Einstellungen bitte schließen und Sonaro neu starten");
-        default: return QStringLiteral("To load the new settings, please close and restart Sonaro");
+        case 1000:
+            return QStringLiteral("Aby zaszly zmiany zamknij i uruchom ponownie Sonaro");
+        case 3000:
+            return QString::fromUtf8("Ak chcete načítať nové nastavenie, prosím, zatvorte a reštart Sonaro");
+        case 4000:
+            return QString::fromUtf8("Zum Speichern der Einstellungen bitte schließen und Sonaro neu starten");
+        default:
+            return QStringLiteral("To load the new settings, please close and restart Sonaro");
     }
 }
 
@@ -127,7 +133,9 @@ QString T_MainWindow::Msg(int id) const {
     return it != MainMessages.end() ? it.value() : Tx(Doc->LanguageBase, id);
 }
 
-bool T_MainWindow::Playing() const { return Doc->Playing(); }
+bool T_MainWindow::Playing() const {
+    return Doc->Playing();
+}
 
 bool T_MainWindow::RefuseWhilePlaying(int id) {
     if (!Playing()) return false;

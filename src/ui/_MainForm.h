@@ -54,11 +54,11 @@ class T_MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct TOptions {
-        std::string ProgramFolder;               // empty: the program's data folder
-        QStringList Arguments;                   // command line without the program
-        std::unique_ptr<TMidiDevices> Devices;   // null: the system's outputs
-        QString DocumentsFolder;                 // empty: the user's documents folder
-        QString SystemLocale;                    // empty: the system's language
+        std::string ProgramFolder;              // empty: the program's data folder
+        QStringList Arguments;                  // command line without the program
+        std::unique_ptr<TMidiDevices> Devices;  // null: the system's outputs
+        QString DocumentsFolder;                // empty: the user's documents folder
+        QString SystemLocale;                   // empty: the system's language
     };
     explicit T_MainWindow(TOptions options);
     ~T_MainWindow() override;

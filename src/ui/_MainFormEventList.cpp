@@ -71,7 +71,8 @@ bool T_MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == StatusBar || std::find(StatusPanels.begin(), StatusPanels.end(), watched) != StatusPanels.end()) {
+        if (watched == StatusBar ||
+            std::find(StatusPanels.begin(), StatusPanels.end(), watched) != StatusPanels.end()) {
             StatusBarClick();
             return true;
         }
@@ -88,9 +89,15 @@ bool T_MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void T_MainWindow::EkranGridKeyPress(int key) {
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: EdytujPopClick(); break;
-        case Qt::Key_Insert: WstawPopClick(); break;
-        case Qt::Key_Delete: UsunPopClick(); break;
+        case Qt::Key_Enter:
+            EdytujPopClick();
+            break;
+        case Qt::Key_Insert:
+            WstawPopClick();
+            break;
+        case Qt::Key_Delete:
+            UsunPopClick();
+            break;
         case Qt::Key_Space: {
             if (!SongLoaded()) return;
             const int row = SelectedRow();
@@ -98,7 +105,8 @@ void T_MainWindow::EkranGridKeyPress(int key) {
             SendToOutput(Doc->Song->Events[static_cast<std::size_t>(Rows.RowIndex[static_cast<std::size_t>(row)])]);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -1,11 +1,12 @@
 // File commands, the Tools menu, colours, page switch, title and status bar.
 #include <QAction>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,7 +20,6 @@
 #include "UiCommon.h"
 #include "_MainForm.h"
 #include "_MainFormKaraoke.h"
-#include <QPlainTextEdit>
 
 namespace sonaro::ui {
 
@@ -45,7 +45,9 @@ QString DialogFilter(const QString& pipes) {
     return filters.join(QStringLiteral(";;"));
 }
 
-std::string Utf8Path(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+std::string Utf8Path(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdString();
+}
 
 }  // namespace
 
@@ -104,9 +106,13 @@ void T_MainWindow::UpdateUndoItems() {
     RedoMnu->setEnabled(history.CanRedo());
 }
 
-void T_MainWindow::UndoMnuClick() { Doc->Undo(); }
+void T_MainWindow::UndoMnuClick() {
+    Doc->Undo();
+}
 
-void T_MainWindow::RedoMnuClick() { Doc->Redo(); }
+void T_MainWindow::RedoMnuClick() {
+    Doc->Redo();
+}
 
 bool T_MainWindow::RunEdit(const QString& label, TEditGuard guard, int refusalId,
                            const std::function<void(TGMidi2&)>& change) {
@@ -129,7 +135,7 @@ void T_MainWindow::EventKaraMnuClick() {
 
 void T_MainWindow::OtwrzMnuClick() {
     const QString filter = DialogFilter(Fmt(Msg(976), {std::string("(*.sty; *.prs; *.sst)|*.sty; *.prs; *.sst|"),
-                                                        std::string("(*.mid, *.kar)|*.mid; *.kar|")}));
+                                                       std::string("(*.mid, *.kar)|*.mid; *.kar|")}));
     const QString folder = Doc->SongPath.isEmpty() ? QString() : QFileInfo(Doc->SongPath).absolutePath();
     const QString chosen = Hooks().OpenFile(this, folder, filter, 1);
     if (!chosen.isEmpty()) OpenRoutine(chosen);
@@ -157,7 +163,8 @@ void T_MainWindow::OpenRoutine(const QString& path) {
             Doc->Song->AddLog(line);
             lines << QString::fromStdString(line);
         }
-        Info(this, Doc->LanguageBase, Fmt(Msg(990), QFileInfo(path).fileName()) + QStringLiteral("\n\n") + lines.join('\n'));
+        Info(this, Doc->LanguageBase,
+             Fmt(Msg(990), QFileInfo(path).fileName()) + QStringLiteral("\n\n") + lines.join('\n'));
         MainPageChange();
         return;
     }
@@ -232,7 +239,8 @@ void T_MainWindow::StatusBarClick() {
 }
 
 void T_MainWindow::InstrukcjaMnuClick() {
-    const QString name = Doc->LanguageBase == 1000 ? QStringLiteral("manual_pl.html") : QStringLiteral("manual_en.html");
+    const QString name =
+        Doc->LanguageBase == 1000 ? QStringLiteral("manual_pl.html") : QStringLiteral("manual_en.html");
     const QString path = QString::fromStdString(Doc->ProgramFolder) + name;
     if (!QFileInfo::exists(path) || !Hooks().OpenWithSystem(path)) Info(this, Doc->LanguageBase, Fmt(Msg(990), path));
 }

@@ -44,9 +44,12 @@ const QColor kCream(255, 251, 240);
 
 int BandOf(TRollKind kind) {
     switch (kind) {
-        case TRollKind::Chord: return kChordBand;
-        case TRollKind::Note: return kNoteBand;
-        case TRollKind::Lyric: return kLyricBand;
+        case TRollKind::Chord:
+            return kChordBand;
+        case TRollKind::Note:
+            return kNoteBand;
+        case TRollKind::Lyric:
+            return kLyricBand;
     }
     return kRangeBand;
 }
@@ -85,7 +88,9 @@ void TImageBox::paintEvent(QPaintEvent*) {
     if (!Image.isNull()) p.drawImage(0, 0, Image);
 }
 
-void TImageBox::resizeEvent(QResizeEvent*) { emit Resized(); }
+void TImageBox::resizeEvent(QResizeEvent*) {
+    emit Resized();
+}
 
 TKaraokePage::TKaraokePage(TSongDocument* document, QWidget* parent) : QWidget(parent), Doc(document) {
     setObjectName(QStringLiteral("KarTab"));
@@ -289,15 +294,22 @@ void TKaraokePage::LoadCaptions(int b) {
     QPlayBtn->setToolTip(QStringLiteral("Play"));
     SkokBtn->setToolTip(QStringLiteral("Jump"));
     // The syllable language follows the user's language.
-    const char* language = b == 1000 ? "polski" : b == 4000 ? "deutsch" : b == 3000 ? "slovensky"
-                                               : b == 5000 ? "nederlands" : "english";
+    const char* language = b == 1000   ? "polski"
+                           : b == 4000 ? "deutsch"
+                           : b == 3000 ? "slovensky"
+                           : b == 5000 ? "nederlands"
+                                       : "english";
     LangCmb->setCurrentText(QString::fromLatin1(language));
 }
 
 // --- view ---
 
-int TKaraokePage::Zoom() const { return UpDn->value(); }
-int64_t TKaraokePage::LeftTick() const { return SongPos->value(); }
+int TKaraokePage::Zoom() const {
+    return UpDn->value();
+}
+int64_t TKaraokePage::LeftTick() const {
+    return SongPos->value();
+}
 int64_t TKaraokePage::RightTick() const {
     return LeftTick() + static_cast<int64_t>(Zoom()) * std::max(1, RolkaBox->width());
 }
@@ -332,11 +344,17 @@ void TKaraokePage::SongPosChange() {
     PaintRoll();
 }
 
-void TKaraokePage::UpDnClick() { SongPosChange(); }
+void TKaraokePage::UpDnClick() {
+    SongPosChange();
+}
 
-void TKaraokePage::ChanelCmbChange() { PaintRoll(); }
+void TKaraokePage::ChanelCmbChange() {
+    PaintRoll();
+}
 
-void TKaraokePage::ApplyColours() { PaintLyrics(CurrentLyric); }
+void TKaraokePage::ApplyColours() {
+    PaintLyrics(CurrentLyric);
+}
 
 void TKaraokePage::PaintLyrics(int k) {
     const QSize size = LyricBox->size();
@@ -398,7 +416,9 @@ void TKaraokePage::PaintBand(TTimelineView& view, QPainter& p, int band, const Q
         if (BandOf(item.kind) != band) continue;
         const int x = view.XOf(item.tick);
         switch (item.kind) {
-            case TRollKind::Note: p.drawPixmap(x, area.top() + 5, nuta_); break;
+            case TRollKind::Note:
+                p.drawPixmap(x, area.top() + 5, nuta_);
+                break;
             case TRollKind::Lyric: {
                 const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Doc->CodePage)));
                 const QRect r(x, textTop, metrics.horizontalAdvance(s), f);
@@ -448,7 +468,9 @@ void TKaraokePage::RolkaBoxMouseDown(int x, int y, Qt::MouseButton button, Qt::K
     RolkaBox->Press(QPoint(x, y), button, modifiers);
 }
 
-void TKaraokePage::RolkaBoxMouseMove(int x) { RolkaBox->Move(QPoint(x, RolkaBox->PressPos().y())); }
+void TKaraokePage::RolkaBoxMouseMove(int x) {
+    RolkaBox->Move(QPoint(x, RolkaBox->PressPos().y()));
+}
 
 void TKaraokePage::RolkaBoxMouseUp(int x) {
     RolkaBox->Release(QPoint(x, RolkaBox->PressPos().y()), Qt::NoButton, Qt::NoModifier);
@@ -522,7 +544,9 @@ void TKaraokePage::RollDropped(int64_t item, int64_t shift) {
     Edit(RollEditName(), [held = static_cast<int>(item), shift](TGMidi2& s) { MoveHeldEvent(s, held, shift); });
 }
 
-QString TKaraokePage::RollEditName() const { return Tx(Doc->LanguageBase, 997); }
+QString TKaraokePage::RollEditName() const {
+    return Tx(Doc->LanguageBase, 997);
+}
 
 void TKaraokePage::SongChanged() {
     CofnijBtn->setEnabled(Doc->Song->HasSnapshot());

@@ -56,12 +56,12 @@ public:
     TKaraokePage(TSongDocument* document, QWidget* parent);
 
     // --- view ---
-    void Refresh();                  // the karaoke part of the page refresh
-    void SongPosChange();            // scroll handler
-    void UpDnClick();                // new zoom
-    void ChanelCmbChange();          // new roll channel
-    void PaintLyrics(int k);         // the lyric box with syllable k current
-    void PaintRoll();                // the roll at the current view
+    void Refresh();           // the karaoke part of the page refresh
+    void SongPosChange();     // scroll handler
+    void UpDnClick();         // new zoom
+    void ChanelCmbChange();   // new roll channel
+    void PaintLyrics(int k);  // the lyric box with syllable k current
+    void PaintRoll();         // the roll at the current view
     void RebuildIndex();
     // Every change of the song: the index, roll and lyric box follow it.
     void SongChanged();
@@ -147,9 +147,8 @@ public:
     QToolBar* LyricToolBar = nullptr;
     QLabel *TextTulLbl = nullptr, *AkdTulLbl = nullptr, *OdLbl = nullptr, *DoLbl = nullptr;
     QLineEdit *OdTaktMsk = nullptr, *DoTaktMsk = nullptr;
-    QToolButton *WstawTxtBtn = nullptr, *OpenBtn = nullptr, *CopyBtn = nullptr, *ShiftBtn = nullptr,
-                *UsunBtn = nullptr, *CChordBtn = nullptr, *SChordBtn = nullptr, *UChordBtn = nullptr,
-                *CofnijBtn = nullptr;
+    QToolButton *WstawTxtBtn = nullptr, *OpenBtn = nullptr, *CopyBtn = nullptr, *ShiftBtn = nullptr, *UsunBtn = nullptr,
+                *CChordBtn = nullptr, *SChordBtn = nullptr, *UChordBtn = nullptr, *CofnijBtn = nullptr;
     QGroupBox* SylabyGrp = nullptr;
     QPushButton* PodzielBtn = nullptr;
     QComboBox* LangCmb = nullptr;

@@ -1,8 +1,8 @@
 // The lyric and chord tools of the karaoke page: the text and its syllables,
 // quick insert, insert marked during playback, real-time recording, copy,
 // shift and delete of a bar range, and undo.
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,7 +41,9 @@ int64_t NowMs() {
 
 }  // namespace
 
-void TKaraokePage::StopPlayback() { Doc->StopPlayback(); }
+void TKaraokePage::StopPlayback() {
+    Doc->StopPlayback();
+}
 
 bool TKaraokePage::RangeTicks(int64_t& from, int64_t& thru) const {
     from = BarBeatTextTick(*Doc->Song, OdTaktMsk->text().toStdString());
@@ -102,7 +104,9 @@ bool TKaraokePage::DivideText() {
     return true;
 }
 
-void TKaraokePage::PodzielBtnClick() { DivideText(); }
+void TKaraokePage::PodzielBtnClick() {
+    DivideText();
+}
 
 bool TKaraokePage::Edit(const QString& label, const std::function<void(TGMidi2&)>& change, bool snapshot) {
     return Doc->Edit(label, TEditGuard::StopFirst, change, snapshot) != TEditResult::Refused;
@@ -178,8 +182,9 @@ void TKaraokePage::CopyRange(TKaraokeKind kind) {
     if (!target) return;
     if (Confirm(this, Doc->LanguageBase, Fmt(Doc->Text(574), *target)) != QMessageBox::Yes) return;
     const int id = kind == TKaraokeKind::Lyrics ? 626 : 628;
-    Edit(Tx(Doc->LanguageBase, id),
-         [&](TGMidi2& s) { PasteClip(s, Clip, BarBeatTextTick(s, target->toStdString())); }, true);
+    Edit(
+        Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { PasteClip(s, Clip, BarBeatTextTick(s, target->toStdString())); },
+        true);
 }
 
 void TKaraokePage::ShiftRange(TKaraokeKind kind) {
@@ -199,7 +204,8 @@ void TKaraokePage::ShiftRange(TKaraokeKind kind) {
         *shift == 0)
         return;
     const int id = kind == TKaraokeKind::Lyrics ? 627 : 629;
-    Edit(Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { ShiftEvents(s, indices, *shift); }, true);
+    Edit(
+        Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { ShiftEvents(s, indices, *shift); }, true);
 }
 
 void TKaraokePage::DeleteRange(TKaraokeKind kind) {
@@ -207,7 +213,8 @@ void TKaraokePage::DeleteRange(TKaraokeKind kind) {
     int64_t from = 0, thru = 0;
     if (!RangeTicks(from, thru)) return;
     const int id = kind == TKaraokeKind::Lyrics ? 639 : 622;
-    Edit(Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { DeleteInRange(s, kind, from, thru); }, true);
+    Edit(
+        Tx(Doc->LanguageBase, id), [&](TGMidi2& s) { DeleteInRange(s, kind, from, thru); }, true);
 }
 
 void TKaraokePage::CofnijBtnClick() {
@@ -245,7 +252,9 @@ void TKaraokePage::PlaybackStopped(bool paused) {
     RealTimeRecBtn->setEnabled(false);
 }
 
-void TKaraokePage::PlaybackResumed() { OdBtn->setEnabled(true); }
+void TKaraokePage::PlaybackResumed() {
+    OdBtn->setEnabled(true);
+}
 
 void TKaraokePage::RestartAt(int bar, int beat) {
     PreviousBeat = 0;
@@ -273,8 +282,12 @@ void TKaraokePage::LyricPlayed() {
     if (Active()) PaintLyrics(CurrentLyric);
 }
 
-void TKaraokePage::LyricCount(int count) { CurrentLyric = count; }
+void TKaraokePage::LyricCount(int count) {
+    CurrentLyric = count;
+}
 
-void TKaraokePage::FastPressed() { RealTimeRecBtn->setEnabled(false); }
+void TKaraokePage::FastPressed() {
+    RealTimeRecBtn->setEnabled(false);
+}
 
 }  // namespace sonaro::ui

@@ -78,7 +78,8 @@ void T_MainWindow::PlayerNotified(int code, int param) {
         case 55:
             emit PlayerAnswer(param, code, Doc->CurrentBar * 65536 + Doc->CurrentBeat);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -19,9 +19,9 @@
 
 #include "EventListModel.h"
 #include "PlayerBridge.h"
-#include "_MainFormKaraoke.h"
 #include "UiCommon.h"
 #include "_MainForm.h"
+#include "_MainFormKaraoke.h"
 
 namespace sonaro::ui {
 
@@ -40,7 +40,9 @@ QAction* NamedAction(QMenu* menu, const char* name, const QKeySequence& key = {}
     return a;
 }
 
-QIcon Picture(const char* name) { return QIcon(QStringLiteral(":/pictures/") + QString::fromLatin1(name)); }
+QIcon Picture(const char* name) {
+    return QIcon(QStringLiteral(":/pictures/") + QString::fromLatin1(name));
+}
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, int size) {
     auto* b = Named(new QToolButton(parent), name);
@@ -323,13 +325,13 @@ void T_MainWindow::CreateEventPage() {
         const char* name;
         int tag;
     };
-    const MoveButton buttons[] = {{&Up1Btn, "Up1Btn", -1},   {&Up10Btn, "Up10Btn", -10}, {&Up100Btn, "Up100Btn", -100},
-                                  {&Dn1Btn, "Dn1Btn", 1},    {&Dn10Btn, "Dn10Btn", 10},  {&Dn100Btn, "Dn100Btn", 100}};
+    const MoveButton buttons[] = {{&Up1Btn, "Up1Btn", -1}, {&Up10Btn, "Up10Btn", -10}, {&Up100Btn, "Up100Btn", -100},
+                                  {&Dn1Btn, "Dn1Btn", 1},  {&Dn10Btn, "Dn10Btn", 10},  {&Dn100Btn, "Dn100Btn", 100}};
     int i = 0;
     for (const MoveButton& m : buttons) {
-        auto* b = Named(new QPushButton(QStringLiteral("%1%2").arg(m.tag < 0 ? "-" : "+").arg(std::abs(m.tag)),
-                                        SciezkiPnl),
-                        m.name);
+        auto* b =
+            Named(new QPushButton(QStringLiteral("%1%2").arg(m.tag < 0 ? "-" : "+").arg(std::abs(m.tag)), SciezkiPnl),
+                  m.name);
         b->setProperty("Tag", m.tag);
         b->setToolTip(QStringLiteral("Shift %1").arg(std::abs(m.tag)));
         *m.member = b;

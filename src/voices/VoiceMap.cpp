@@ -14,7 +14,9 @@ std::string Hex6(long long key) {
     return buf;
 }
 
-std::string PatchKey(int bankNumber) { return "Patch[" + std::to_string(bankNumber) + "]"; }
+std::string PatchKey(int bankNumber) {
+    return "Patch[" + std::to_string(bankNumber) + "]";
+}
 
 // The bank number between "[" and "]" of a "Patch[...]" key.
 std::optional<int> PatchBank(const std::string& key) {
@@ -27,7 +29,9 @@ std::optional<int> PatchBank(const std::string& key) {
 
 }  // namespace
 
-bool isDrumBank(int msb) { return msb == 86 || msb == 118 || msb == 120 || msb == 126 || msb == 127 || msb >= 128; }
+bool isDrumBank(int msb) {
+    return msb == 86 || msb == 118 || msb == 120 || msb == 126 || msb == 127 || msb >= 128;
+}
 
 std::vector<uint8_t> ParseLayers(std::string_view value) {
     std::vector<uint8_t> r;
@@ -75,7 +79,9 @@ bool VoiceMap::Open(const std::string& programFolder, const std::string& definit
     return valid;
 }
 
-bool VoiceMap::isValid(const std::string& path) { return IniFile(path).ReadBool("MAIN", "TEST", false); }
+bool VoiceMap::isValid(const std::string& path) {
+    return IniFile(path).ReadBool("MAIN", "TEST", false);
+}
 
 uint8_t VoiceMap::makerId() const {
     auto v = ParseHex(InstrumentIni.ReadString("MAIN", "SYSEKS", "--"));
@@ -88,7 +94,9 @@ std::optional<std::vector<int32_t>> VoiceMap::resetMessage() const {
     return ParseResetMessage(text);
 }
 
-std::string VoiceMap::prompterFile() const { return InstrumentIni.ReadString("MAIN", "SUFLER", "default.pnl"); }
+std::string VoiceMap::prompterFile() const {
+    return InstrumentIni.ReadString("MAIN", "SUFLER", "default.pnl");
+}
 
 std::vector<VoiceType> VoiceMap::voiceTypes(std::array<int, 128>* msbToType) const {
     std::vector<VoiceType> types;
@@ -146,8 +154,8 @@ std::string VoiceMap::bankName(int msb) const {
 }
 
 std::string VoiceMap::drumKitOf(int msb, int lsb, int program) const {
-    return InstrumentIni.ReadString("MAIN", "Key[" + std::to_string(msb * 128 + lsb) + "," + std::to_string(program) + "]",
-                                    "X");
+    return InstrumentIni.ReadString(
+        "MAIN", "Key[" + std::to_string(msb * 128 + lsb) + "," + std::to_string(program) + "]", "X");
 }
 
 std::vector<uint8_t> VoiceMap::voiceLayers(int msb, int lsb, int program) const {
@@ -166,7 +174,9 @@ std::optional<int> VoiceMap::iconOf(long long voiceKey) const {
     return std::nullopt;
 }
 
-std::vector<std::string> VoiceMap::groups() const { return PanelIni.SectionNames(); }
+std::vector<std::string> VoiceMap::groups() const {
+    return PanelIni.SectionNames();
+}
 
 std::vector<std::pair<long long, std::string>> VoiceMap::entries(const std::string& group) const {
     std::vector<std::pair<long long, std::string>> r;
@@ -177,7 +187,9 @@ std::vector<std::pair<long long, std::string>> VoiceMap::entries(const std::stri
     return r;
 }
 
-std::string VoiceMap::kitBase(const std::string& kit) const { return DrumKeyIni.ReadString(kit, "BasedOn", "X"); }
+std::string VoiceMap::kitBase(const std::string& kit) const {
+    return DrumKeyIni.ReadString(kit, "BasedOn", "X");
+}
 
 std::string VoiceMap::noteName(const std::string& kit, const std::string& base, int note) const {
     std::string key = std::to_string(note);
@@ -190,7 +202,7 @@ std::string VoiceCategory(int msb, int lsb, int program, const std::vector<IconR
         long long key = VoiceKey(msb, lsb, program);
         for (const IconRange& r : ranges) {
             if (!(r.lower < key && key <= r.upper)) continue;
-            static const int kListed[] = {1,  5,  11, 17, 22, 23, 25, 28, 31, 34, 39,  49,  53, 56,
+            static const int kListed[] = {1,  5,  11, 17, 22, 23, 25, 28, 31,  34,  39,  49,  53, 56,
                                           62, 63, 67, 72, 74, 82, 89, 97, 105, 106, 119, 128, 129};
             for (int n : kListed)
                 if (r.icon == n) {
@@ -226,23 +238,46 @@ std::string VoiceCategory(int msb, int lsb, int program, const std::vector<IconR
     };
     std::string icon, description;
     switch (msb) {
-    case 62: icon = "DRUM"; break;
-    case 63: icon = fromRanges("VOICEM", true); description = "Motif Voice"; break;
-    case 64:
-    case 126: icon = "GM120"; description = "XG S F X"; break;
-    case 85: icon = "VOICER"; description = "Performance Voice"; break;
-    case 86:
-        icon = lsb < 64 ? "USRDRM" : "PRDRM";
-        description = lsb < 64 ? "User Drum" : "Preset Drum";
-        break;
-    case 87:
-        icon = lsb < 64 ? "VOICEU" : fromRanges("VOICER", false);
-        description = lsb < 64 ? "User Voice" : "Preset Voice";
-        break;
-    case 118: icon = "DRUM"; description = "GS Drums"; break;
-    case 120: icon = "DRUM"; description = "GM2 Drums"; break;
-    case 127: icon = "DRUM"; description = "XG Drums"; break;
-    default: icon = byProgram(program); description = "Melody"; break;
+        case 62:
+            icon = "DRUM";
+            break;
+        case 63:
+            icon = fromRanges("VOICEM", true);
+            description = "Motif Voice";
+            break;
+        case 64:
+        case 126:
+            icon = "GM120";
+            description = "XG S F X";
+            break;
+        case 85:
+            icon = "VOICER";
+            description = "Performance Voice";
+            break;
+        case 86:
+            icon = lsb < 64 ? "USRDRM" : "PRDRM";
+            description = lsb < 64 ? "User Drum" : "Preset Drum";
+            break;
+        case 87:
+            icon = lsb < 64 ? "VOICEU" : fromRanges("VOICER", false);
+            description = lsb < 64 ? "User Voice" : "Preset Voice";
+            break;
+        case 118:
+            icon = "DRUM";
+            description = "GS Drums";
+            break;
+        case 120:
+            icon = "DRUM";
+            description = "GM2 Drums";
+            break;
+        case 127:
+            icon = "DRUM";
+            description = "XG Drums";
+            break;
+        default:
+            icon = byProgram(program);
+            description = "Melody";
+            break;
     }
     return icon + "#" + description + ": ";
 }

@@ -142,15 +142,14 @@ private slots:
                 if (e.Code() == kMetaLyric && e[3] == 'L') e[3] = 'X';
         });
         QCOMPARE(QByteArray::fromStdString(f.k->Index.Lyrics().front().text), QByteArray("Xa"));
-        const std::vector<TRollItem> items =
-            f.k->Index.RollItems(*doc.Song, 0, 3840, f.k->ChanelCmb->currentIndex());
+        const std::vector<TRollItem> items = f.k->Index.RollItems(*doc.Song, 0, 3840, f.k->ChanelCmb->currentIndex());
         QVERIFY(std::any_of(items.begin(), items.end(), [](const TRollItem& i) { return i.text == "Xa"; }));
     }
 
     void rangeBandSetsFromAndThruWithClicks() {
         Fixture f(RollSong());
-        f.k->RolkaBoxMouseDown(128, kRangeBand, Qt::LeftButton, Qt::NoModifier);  // tick 768: bar 3
-        f.k->RolkaBoxMouseDown(200, kRangeBand, Qt::RightButton, Qt::NoModifier); // tick 1200: 004-01 + 48
+        f.k->RolkaBoxMouseDown(128, kRangeBand, Qt::LeftButton, Qt::NoModifier);   // tick 768: bar 3
+        f.k->RolkaBoxMouseDown(200, kRangeBand, Qt::RightButton, Qt::NoModifier);  // tick 1200: 004-01 + 48
         QCOMPARE(f.k->OdTaktMsk->text(), QStringLiteral("003-01"));
         QCOMPARE(f.k->DoTaktMsk->text(), QStringLiteral("004-01"));
         QCOMPARE(f.rig.Sounds, (QStringList{"PIKUP", "PIKDN"}));

@@ -139,7 +139,8 @@ private slots:
             auto w = Start();
             w->NederlaMnu->trigger();
             QVERIFY(w->NederlaMnu->isChecked());
-            QCOMPARE(rig.Messages.back().Text, QStringLiteral("To load the new settings, please close and restart Sonaro"));
+            QCOMPARE(rig.Messages.back().Text,
+                     QStringLiteral("To load the new settings, please close and restart Sonaro"));
             QCOMPARE(w->Doc->LanguageBase, 2000);  // this run keeps its texts
         }
         auto w = Start();
@@ -591,11 +592,12 @@ private slots:
     void textExportJoinsSyllablesAsStored() {
         TUiRig rig;
         // Hel, lo, world + CR, then "Bye".
-        const Bytes song =
-            Smf(0, 1, 96,
-                {Cat({{0x00, 0xFF, 0x05, 0x03, 'H', 'e', 'l'}, {0x10, 0xFF, 0x05, 0x02, 'l', 'o'},
-                      {0x10, 0xFF, 0x05, 0x06, 'w', 'o', 'r', 'l', 'd', 0x0D}, {0x10, 0xFF, 0x05, 0x03, 'B', 'y', 0xEA},
-                      kEnd})});
+        const Bytes song = Smf(0, 1, 96,
+                               {Cat({{0x00, 0xFF, 0x05, 0x03, 'H', 'e', 'l'},
+                                     {0x10, 0xFF, 0x05, 0x02, 'l', 'o'},
+                                     {0x10, 0xFF, 0x05, 0x06, 'w', 'o', 'r', 'l', 'd', 0x0D},
+                                     {0x10, 0xFF, 0x05, 0x03, 'B', 'y', 0xEA},
+                                     kEnd})});
         auto w = Start({rig.WriteFile("words.kar", song)});
         rig.NextSaveFile = rig.Dir.filePath("words");
         w->SaveTxtMnu->trigger();

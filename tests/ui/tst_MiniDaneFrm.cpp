@@ -31,9 +31,15 @@ private slots:
         QTest::addColumn<QString>("visible");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("target bar") << 1 << "TaktTab" << "Target bar" << "CelTaktMsk";
-        QTest::newRow("shift") << 2 << "ShiftTab" << "Shift" << "UpDn";
-        QTest::newRow("lyric formatting") << 3 << "FormLyricTab" << "Lyric formatting" << "TrybLyricCmb";
+        QTest::newRow("target bar") << 1 << "TaktTab"
+                                    << "Target bar"
+                                    << "CelTaktMsk";
+        QTest::newRow("shift") << 2 << "ShiftTab"
+                               << "Shift"
+                               << "UpDn";
+        QTest::newRow("lyric formatting") << 3 << "FormLyricTab"
+                                          << "Lyric formatting"
+                                          << "TrybLyricCmb";
     }
     void pages() {
         QFETCH(int, page);

@@ -135,17 +135,36 @@ private slots:
         QTest::addColumn<QString>("wantDevice");
         QTest::addColumn<QStringList>("wantShown");
         const QString info = QStringLiteral("Info: ");
-        QTest::newRow("active file in another letter case")
-            << "gm2.IDL" << "XG" << "GM2.idl" << "XG" << "gm2.IDL" << "XG" << QStringList();
-        QTest::newRow("invalid file and new device")
-            << "GM2.idl" << "XG" << "broken.idl" << "Port B" << "GM2.idl" << "Port B"
-            << QStringList({info + kInvalidFile, info + kRestart});
-        QTest::newRow("valid new file") << "GM2.idl" << "XG" << "Pa1X.idl" << "" << "Pa1X.idl" << "XG"
-                                        << QStringList({info + kRestart});
-        QTest::newRow("device named in another letter case")
-            << "GM2.idl" << "xg" << "" << "XG" << "GM2.idl" << "XG" << QStringList({info + kRestart});
-        QTest::newRow("nothing selected keeps both")
-            << "" << "Gone" << "" << "" << "" << "Gone" << QStringList();
+        QTest::newRow("active file in another letter case") << "gm2.IDL"
+                                                            << "XG"
+                                                            << "GM2.idl"
+                                                            << "XG"
+                                                            << "gm2.IDL"
+                                                            << "XG" << QStringList();
+        QTest::newRow("invalid file and new device") << "GM2.idl"
+                                                     << "XG"
+                                                     << "broken.idl"
+                                                     << "Port B"
+                                                     << "GM2.idl"
+                                                     << "Port B" << QStringList({info + kInvalidFile, info + kRestart});
+        QTest::newRow("valid new file") << "GM2.idl"
+                                        << "XG"
+                                        << "Pa1X.idl"
+                                        << ""
+                                        << "Pa1X.idl"
+                                        << "XG" << QStringList({info + kRestart});
+        QTest::newRow("device named in another letter case") << "GM2.idl"
+                                                             << "xg"
+                                                             << ""
+                                                             << "XG"
+                                                             << "GM2.idl"
+                                                             << "XG" << QStringList({info + kRestart});
+        QTest::newRow("nothing selected keeps both") << ""
+                                                     << "Gone"
+                                                     << ""
+                                                     << ""
+                                                     << ""
+                                                     << "Gone" << QStringList();
     }
     void apply() {
         QFETCH(QString, activeFile);

@@ -206,8 +206,9 @@ private slots:
                 const TGridMark& m = grid[i];
                 QCOMPARE(m.x, f.view.XOf(beats[i].tick));
                 QCOMPARE(m.barLine, beats[i].firstOfBar);
-                QCOMPARE(m.label, QStringLiteral("%1-%2").arg(beats[i].bar, 3, 10, QChar('0')).arg(beats[i].beat, 2,
-                                                                                                   10, QChar('0')));
+                QCOMPARE(
+                    m.label,
+                    QStringLiteral("%1-%2").arg(beats[i].bar, 3, 10, QChar('0')).arg(beats[i].beat, 2, 10, QChar('0')));
                 QVERIFY(m.labelRect.top() >= 90 && m.labelRect.bottom() < 120);
                 // A label is left out only when it would come within 4
                 // pixels of the last one drawn; drawn ones keep that gap.
