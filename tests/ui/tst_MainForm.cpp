@@ -71,6 +71,13 @@ int RowWith(T_MainWindow& w, const QString& eventText) {
     return -1;
 }
 
+// Shows the window and waits until it has opened its output (the recorder).
+void ShowWithOutput(T_MainWindow& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTRY_VERIFY(w.Doc->Player->HasOutput());
+}
+
 }  // namespace
 
 class TestMainForm : public QObject {
@@ -303,9 +310,7 @@ private slots:
         TUiRig rig;
         TFakeDevices* devices = nullptr;
         auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QTRY_VERIFY(w->Doc->Player->HasOutput());
+        ShowWithOutput(*w);
         QCOMPARE(QString::fromStdString(w->Doc->Player->OutputName()), QStringLiteral("Recorder"));
         w->PlayImg->click();
         QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
@@ -407,11 +412,8 @@ private slots:
 
     void undoStopsPlaybackFirst() {
         TUiRig rig;
-        TFakeDevices* devices = nullptr;
-        auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QTRY_VERIFY(w->Doc->Player->HasOutput());
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        ShowWithOutput(*w);
         const std::vector<TEventTab> original = w->Doc->Song->Events;
         w->TextToLyricMnu->trigger();  // runs while playing too; here before it
         w->PlayImg->click();
