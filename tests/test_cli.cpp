@@ -150,3 +150,45 @@ TEST(CliUsage, BatchOptions) {
                          "remove-duplicates a.mid --bogus --in-place"};
     for (const char* args : bad) EXPECT_EQ(RunCli(args).status, 2) << args;
 }
+
+// Every batch command opens a song as the editor does: the syllables of a
+// format 1 karaoke file are text events, turned into lyrics on opening, and
+// none of them may be lost on the way.
+TEST_F(Cli, BatchCommandsKeepTheSyllablesOfAFormatOneKaraokeFile) {
+    auto text = [](uint8_t delta, const std::string& s) {
+        std::vector<uint8_t> e{delta, 0xFF, 0x01, static_cast<uint8_t>(s.size())};
+        e.insert(e.end(), s.begin(), s.end());
+        return e;
+    };
+    const Bytes kar = Smf(
+        1, 2, 96,
+        {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, text(0, "@KMIDI KARAOKE FILE"), text(0, "@TTwinkle"), kEnd}),
+         Cat({{0x00, 0xC0, 0x00},
+              text(0, "\\Twin"),
+              {0x00, 0x90, 0x3C, 0x64},
+              {0x60, 0x90, 0x3C, 0x00},
+              text(0, "kle"),
+              {0x00, 0x90, 0x3E, 0x64},
+              {0x60, 0x90, 0x3E, 0x00},
+              text(0, "/lit"),
+              {0x00, 0x90, 0x40, 0x64},
+              {0x60, 0x90, 0x40, 0x00},
+              text(0, "tle"),
+              {0x00, 0x90, 0x41, 0x64},
+              {0x60, 0x90, 0x41, 0x00},
+              kEnd})});
+    const std::string in = Put("twinkle.kar", kar);
+    auto lyrics = [](const std::string& dump) {
+        int n = 0;
+        for (std::size_t at = 0; (at = dump.find(" 65285 ", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    for (const char* command : {"fix-gate-times", "remove-duplicates", "validate", "revoice", "text-to-lyric",
+                                "remove-diacritics", "format-lyrics --mode 0"}) {
+        const std::string out = (dir / "out.mid").string();
+        CliRun r = RunCli(std::string(command) + " " + in + " -o " + out);
+        ASSERT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_EQ(lyrics(RunCli("dump " + out).out), 4) << command;
+        fs::remove(out);
+    }
+}

@@ -82,6 +82,9 @@ TEST(TextToLyric, TurnsTextEventsIntoLyricsWithLineBreaks) {
         {"an empty text", {Text(3, ""), Text(0, "\\\\"), Eot()}, {Lyric(3, ""), Lyric(0, "\r\r"), Eot()}},
         {"no text events", {On(0, 60), Off(96, 60), Eot()}, {On(0, 60), Off(96, 60), Eot()}},
         {"the last record is not visited", {Text(0, "a/")}, {Text(0, "a/")}},
+        {".kar header tags stay texts",
+         {Text(0, "@KMIDI KARAOKE FILE"), Text(0, "@TTwinkle/Twinkle"), Text(0, "\\Twin"), Text(0, " @home"), Eot()},
+         {Text(0, "@KMIDI KARAOKE FILE"), Text(0, "@TTwinkle/Twinkle"), Lyric(0, "\rTwin"), Lyric(0, " @home"), Eot()}},
     };
     for (const Case& c : cases) {
         auto song = SongOf(c.before);
@@ -379,7 +382,12 @@ TEST(TextRealSongs, ConvertFormatSaveAndLoadBack) {
 
         song.TextToLyric();
         EXPECT_EQ(song.Events.size(), records) << what;
-        for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) EXPECT_NE(song.Events[i].Code(), kMetaText) << what;
+        for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) {
+            const TEventTab& e = song.Events[i];
+            if (e.Code() == kMetaText) {
+                EXPECT_EQ(e.Get(3), '@') << what;  // only .kar header tags stay
+            }
+        }
         song.RemoveDiacritics();
         for (const TEventTab& e : song.Events)
             if (e.Code() >= kMetaText && e.Code() <= 0xFF07) {

@@ -5,6 +5,7 @@
 
 #include "Cli.h"
 #include "FileIO.h"
+#include "OpenSong.h"
 
 namespace sonaro::cli {
 
@@ -69,9 +70,8 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, const std::v
 
 namespace {
 
-// The runner on songs of the level `Song`: the tool decides which level it needs.
-template <class Song>
-int RunJobs(const Context& ctx, const BatchOptions& options, const std::function<bool(Song&, std::string&)>& tool) {
+// Every batch command opens its songs as the editor does.
+int RunJobs(const Context& ctx, const BatchOptions& options, const std::function<bool(TGMidi2&, std::string&)>& tool) {
     std::vector<Job> jobs;
     bool ok = true;
     for (const std::string& input : options.inputs) {
@@ -105,8 +105,8 @@ int RunJobs(const Context& ctx, const BatchOptions& options, const std::function
     const std::size_t n = jobs.size();
     for (std::size_t k = 0; k < n; ++k) {
         const Job& job = jobs[k];
-        auto song = NewSong<Song>(ctx);
-        song->LoadFromFile(job.input);
+        auto song = NewSong(ctx);
+        OpenSong(*song, job.input);
         std::string reason;
         bool good = song->Loaded;
         if (!good) reason = song->Log.back();
@@ -142,11 +142,11 @@ int RunJobs(const Context& ctx, const BatchOptions& options, const std::function
 }  // namespace
 
 int RunBatch(const Context& ctx, const BatchOptions& options, const SongTool& tool) {
-    return RunJobs<TGMidi2>(ctx, options, tool);
+    return RunJobs(ctx, options, tool);
 }
 
 int RunEditBatch(const Context& ctx, const BatchOptions& options, const EditTool& tool) {
-    return RunJobs<TMidi>(ctx, options, tool);
+    return RunJobs(ctx, options, [&tool](TGMidi2& song, std::string& reason) { return tool(song, reason); });
 }
 
 }  // namespace sonaro::cli

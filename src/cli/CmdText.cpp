@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Cli.h"
+#include "OpenSong.h"
 
 namespace sonaro::cli {
 
@@ -140,13 +141,11 @@ int CmdLyrics(const Context& ctx) {
     if (!problem.empty()) return Usage(problem);
 
     auto song = NewSong(ctx);
-    song->LoadFromFile(file);
+    OpenSong(*song, file);
     if (!song->Loaded) {
         std::fprintf(stderr, "%s\n", song->Log.back().c_str());
         return 1;
     }
-    // Opening a format 1 song turns its text events into lyrics first.
-    if (song->Format == 1) song->TextToLyric();
     const std::string text = song->LyricText();
 
     std::string out;

@@ -109,6 +109,9 @@ void TGMidi2::TextToLyric() {
     for (std::size_t i = 0; i + 1 < Events.size(); ++i) {
         TEventTab& e = Events[i];
         if (e.Code() != kMetaText) continue;
+        // .kar files keep their title, version, language and notices in text
+        // events starting with "@" (@K, @V, @I, @L, @T, @W): not sung text.
+        if (MetaLength(e) > 0 && e[3] == '@') continue;
         StoreRelaxed(e, 1, kMetaLyric);
         for (std::size_t k = 3, end = 3 + MetaLength(e); k < end; ++k)
             if (e[k] == '/' || e[k] == '\\') StoreRelaxed(e, k, kCarriageReturn);

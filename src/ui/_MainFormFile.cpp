@@ -15,6 +15,7 @@
 #include "EventListModel.h"
 #include "FileIO.h"
 #include "MiniDaneFrm.h"
+#include "OpenSong.h"
 #include "RevoicePath.h"
 #include "SetPlayFrm.h"
 #include "UiCommon.h"
@@ -171,10 +172,7 @@ void T_MainWindow::OpenRoutine(const QString& path) {
     Doc->SongPath = QFileInfo(path).absoluteFilePath();
     NewSongFlag = true;
     // Another song: the history of the last one means nothing for it.
-    Doc->ReplaceSong([&](TGMidi2& song) {
-        song.LoadFromFile(Utf8Path(path));
-        if (song.Loaded && song.Format == 1) song.TextToLyric();
-    });
+    Doc->ReplaceSong([&](TGMidi2& song) { OpenSong(song, Utf8Path(path)); });
     MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
 }
