@@ -256,11 +256,14 @@ void T_MainWindow::FormActivate() {
 void T_MainWindow::closeEvent(QCloseEvent* event) {
     if (SongLoaded()) {
         if (Doc->Player->PlayState() != 0) Doc->Player->StopAndWait();
-        if (Doc->Song->IsChanged() && Confirm(this, Doc->LanguageBase, Msg(956)) == QMessageBox::Yes) {
-            // The window stays open and the song is saved.
-            event->ignore();
-            ZapiszMnuClick();
-            return;
+        if (Doc->Song->IsChanged()) {
+            const auto answer =
+                Confirm(this, Doc->LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            // Cancel, or a save that was cancelled or failed: the window and the song stay.
+            if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !ZapiszMnuClick())) {
+                event->ignore();
+                return;
+            }
         }
     }
     event->accept();

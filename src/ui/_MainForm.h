@@ -74,7 +74,9 @@ public:
     // --- commands (the handlers of the menus and buttons) ---
     void OpenRoutine(const QString& path);
     void OtwrzMnuClick();
-    void ZapiszMnuClick();
+    // True when the song was written; false when the dialog was cancelled or
+    // writing failed (the song then stays as it is, unsaved).
+    bool ZapiszMnuClick();
     void SaveTxtMnuClick();
     void StatusBarClick();
     void InstrukcjaMnuClick();

@@ -151,7 +151,8 @@ void T_MainWindow::OpenRoutine(const QString& path) {
         const auto answer =
             Confirm(this, Doc->LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return;
-        if (answer == QMessageBox::Yes) ZapiszMnuClick();
+        // A save that was cancelled or failed keeps the song: nothing is opened.
+        if (answer == QMessageBox::Yes && !ZapiszMnuClick()) return;
     }
     // A file that cannot be read must not cost the user the song on screen:
     // read it aside first (the file level is enough), and only then into the song.
@@ -177,15 +178,15 @@ void T_MainWindow::OpenRoutine(const QString& path) {
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
 }
 
-void T_MainWindow::ZapiszMnuClick() {
-    if (!SongLoaded()) return;
+bool T_MainWindow::ZapiszMnuClick() {
+    if (!SongLoaded()) return false;
     // The MIDI half of the open dialog's filter text.
     QString midi = Msg(976).section(QStringLiteral("%s"), 1, 1).trimmed();
     if (midi.isEmpty()) midi = QStringLiteral("SMF");
     const QString filter =
         DialogFilter(midi + QStringLiteral(" (*.mid, *.kar)|*.mid; *.kar|") + Msg(991) + QStringLiteral(" (*)|*|"));
     QString chosen = Hooks().SaveFile(this, Doc->SongPath, filter);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) {
         const QString old = QFileInfo(Doc->SongPath).suffix();
         chosen += QStringLiteral(".") + (old.isEmpty() ? QStringLiteral("mid") : old);
@@ -201,6 +202,7 @@ void T_MainWindow::ZapiszMnuClick() {
         Doc->SongPath = QFileInfo(chosen).absoluteFilePath();
         UpdateTitleAndStatus();
     }
+    return saved;
 }
 
 void T_MainWindow::SaveTxtMnuClick() {

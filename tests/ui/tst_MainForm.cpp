@@ -216,6 +216,7 @@ private slots:
         QVERIFY(!w->MainPage->isTabVisible(w->MainPage->indexOf(w->KarTab)));
         w->EventKaraMnu->trigger();
         QCOMPARE(w->MainPage->currentWidget(), w->EvtTab);
+        rig.Answers = {QMessageBox::No};  // the padded style counts as changed: not saved
         w->OpenRoutine(rig.WriteFile("song.mid", SmallSong()));
         QVERIFY(w->MainPage->isTabVisible(w->MainPage->indexOf(w->KarTab)));
     }
@@ -468,18 +469,37 @@ private slots:
         w->show();
         w->SelectRow(2);
         w->UsunPop->trigger();
-        // Yes: the window stays and the song is saved.
-        rig.NextSaveFile = rig.Dir.filePath("saved.mid");
-        rig.Answers = {QMessageBox::Yes};
+        const std::vector<TEventTab> edited = w->Doc->Song->Events;
+        // Cancel, or Yes with the save dialog cancelled: the window and the edits stay.
+        rig.Answers = {QMessageBox::Cancel};
         QVERIFY(!w->close());
         QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Confirm"));
         QCOMPARE(rig.Messages.back().Text, QStringLiteral("The file was modified, you want to save?"));
+        rig.Answers = {QMessageBox::Yes};
+        rig.NextSaveFile.clear();
+        QVERIFY(!w->close());
+        QVERIFY(w->Doc->Song->Events == edited);
+        QVERIFY(w->Doc->Song->IsChanged());
+        // Yes and a file: the song is saved and the window closes.
+        rig.NextSaveFile = rig.Dir.filePath("saved.mid");
+        rig.Answers = {QMessageBox::Yes};
+        QVERIFY(w->close());
         QVERIFY(QFile::exists(rig.NextSaveFile));
         QVERIFY(!w->Doc->Song->IsChanged());
-        // No change any more: closing asks nothing.
-        const std::size_t asked = rig.Messages.size();
-        QVERIFY(w->close());
-        QCOMPARE(rig.Messages.size(), asked);
+    }
+
+    void openKeepsTheEditsWhenTheirSaveIsCancelled() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->SelectRow(2);
+        w->UsunPop->trigger();
+        const std::vector<TEventTab> edited = w->Doc->Song->Events;
+        rig.Answers = {QMessageBox::Yes};
+        rig.NextSaveFile.clear();
+        w->OpenRoutine(rig.WriteFile("two.mid", FormatOneSong()));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+        QVERIFY(w->Doc->Song->Events == edited);
+        QVERIFY(w->UndoMnu->isEnabled());
     }
 
     void closeWithNoLosesNothingElse() {
