@@ -40,7 +40,7 @@ constexpr int kMinWidth = 812, kMinHeight = 560;
 // The texts shown in message boxes and the status bar, loaded once.
 constexpr int kMainMessageIds[] = {403, 585, 586, 587, 588, 589, 574, 594, 595, 596, 950, 951, 952, 953, 954,
                                    955, 956, 957, 958, 960, 961, 962, 963, 964, 965, 966, 967, 968, 969, 971,
-                                   976, 984, 985, 987, 988, 989, 990, 992, 993, 994, 995, 996, 997};
+                                   976, 984, 985, 987, 988, 989, 990, 992, 993, 994, 995, 996, 997, 998};
 
 QSettings MainStore() {
     return QSettings(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
@@ -256,7 +256,7 @@ void T_MainWindow::FormActivate() {
 void T_MainWindow::closeEvent(QCloseEvent* event) {
     if (SongLoaded()) {
         if (Doc->Player->PlayState() != 0) Doc->Player->StopAndWait();
-        if (Doc->Song->IsChanged()) {
+        if (SongNeedsSaving()) {
             const auto answer =
                 Confirm(this, Doc->LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             // Cancel, or a save that was cancelled or failed: the window and the song stay.

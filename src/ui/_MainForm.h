@@ -77,6 +77,8 @@ public:
     // True when the song was written; false when the dialog was cancelled or
     // writing failed (the song then stays as it is, unsaved).
     bool ZapiszMnuClick();
+    // The song differs from its file and holds more than its end.
+    bool SongNeedsSaving();
     void SaveTxtMnuClick();
     void StatusBarClick();
     void InstrukcjaMnuClick();

@@ -50,6 +50,22 @@ std::string Utf8Path(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
 }
 
+// What the reader said it could not read, one problem a line, without the
+// line that says the file was opened.
+QStringList ReadProblems(const TRdzen& trial) {
+    QStringList lines;
+    const std::string opened[] = {trial.Message(kMsgMidiOpened), trial.Message(kMsgStyleOpened)};
+    for (const std::string& line : trial.Log) {
+        if (line.find_first_not_of('-') == std::string::npos) continue;
+        bool skip = false;
+        for (const std::string& o : opened) skip = skip || (!o.empty() && line.rfind(o, 0) == 0);
+        if (skip) continue;
+        lines << QString::fromStdString(line).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                    Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
 }  // namespace
 
 // --- title, status, refresh ---
@@ -147,7 +163,7 @@ void T_MainWindow::OpenRoutine(const QString& path) {
         Info(this, Doc->LanguageBase, Msg(958));
         return;
     }
-    if (Doc->Song->IsChanged()) {
+    if (SongNeedsSaving()) {
         const auto answer =
             Confirm(this, Doc->LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return;
@@ -159,23 +175,28 @@ void T_MainWindow::OpenRoutine(const QString& path) {
     TRdzen trial(Doc->ProgramFolder);
     trial.ApplyLanguage(Doc->LanguageBase);
     trial.LoadFromFile(Utf8Path(path));
-    if (!trial.Loaded) {
-        QStringList lines;
-        for (const std::string& line : trial.Log) {
-            Doc->Song->AddLog(line);
-            lines << QString::fromStdString(line);
-        }
-        Info(this, Doc->LanguageBase,
-             Fmt(Msg(990), QFileInfo(path).fileName()) + QStringLiteral("\n\n") + lines.join('\n'));
+    const QString name = QFileInfo(path).fileName();
+    // A file whose tracks were all damaged reads as a song of nothing but its
+    // end: no song to put in place of the one on screen.
+    if (!trial.Loaded || trial.Events.size() <= 1) {
+        for (const std::string& line : trial.Log) Doc->Song->AddLog(line);
+        Info(this, Doc->LanguageBase, Fmt(Msg(990), name) + QStringLiteral("\n\n") + ReadProblems(trial).join('\n'));
         MainPageChange();
         return;
     }
+    const QStringList lost = ReadProblems(trial);
     Doc->SongPath = QFileInfo(path).absoluteFilePath();
     NewSongFlag = true;
     // Another song: the history of the last one means nothing for it.
     Doc->ReplaceSong([&](TGMidi2& song) { OpenSong(song, Utf8Path(path)); });
     MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
+    if (!lost.isEmpty()) Info(this, Doc->LanguageBase, Fmt(Msg(998), name) + QStringLiteral("\n\n") + lost.join('\n'));
+}
+
+bool T_MainWindow::SongNeedsSaving() {
+    // A song of nothing but its end has nothing to lose.
+    return SongLoaded() && Doc->Song->Events.size() > 1 && Doc->Song->IsChanged();
 }
 
 bool T_MainWindow::ZapiszMnuClick() {

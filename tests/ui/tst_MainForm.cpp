@@ -554,6 +554,35 @@ private slots:
         QVERIFY(rig.Messages.back().Text.contains(QStringLiteral("bad.mid")));
     }
 
+    void damagedFilesNeverReplaceTheSongWithNothing() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        const std::vector<TEventTab> before = w->Doc->Song->Events;
+        // The only track is cut inside its last message: the reader keeps no event.
+        w->OpenRoutine(rig.WriteFile("cut.mid", Smf(0, 1, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C}})})));
+        QVERIFY(w->Doc->Song->Events == before);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
+        QVERIFY(rig.Messages.back().Text.startsWith(ui::Fmt(ui::Tx(2000, 990), QStringLiteral("cut.mid"))));
+        QVERIFY(rig.Messages.back().Text.contains(ui::Tx(2000, 115)));
+        QVERIFY(!w->Doc->Song->IsChanged());
+        // One of two tracks damaged: what was read opens, and the box says what was lost.
+        w->OpenRoutine(rig.WriteFile("half.mid", Smf(1, 2, 96,
+                                                     {Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}, kEnd}),
+                                                      Cat({{0x00, 0x91, 0x3E, 0x64}, {0x60, 0x91, 0x3E}})})));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : half.mid"));
+        QCOMPARE(w->Doc->Song->Events.size(), std::size_t{3});
+        QVERIFY(rig.Messages.back().Text.startsWith(ui::Fmt(ui::Tx(2000, 998), QStringLiteral("half.mid"))));
+        QVERIFY(rig.Messages.back().Text.contains(ui::Tx(2000, 115)));
+        // A song of nothing but its end asks nothing when another one is opened.
+        w->Doc->Edit(QStringLiteral("Delete"), TEditGuard::StopFirst, [](TGMidi2& s) {
+            while (s.Events.size() > 1) s.DeleteEvent(0);
+        });
+        const std::size_t asked = rig.Messages.size();
+        w->OpenRoutine(rig.WriteFile("again.mid", SmallSong()));
+        QCOMPARE(rig.Messages.size(), asked);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : again.mid"));
+    }
+
     void savedSongReadsBackTheSame() {
         TUiRig rig;
         auto w = Start({rig.WriteFile("small.mid", SmallSong())});
