@@ -77,6 +77,8 @@ public:
     // True when the song was written; false when the dialog was cancelled or
     // writing failed (the song then stays as it is, unsaved).
     bool ZapiszMnuClick();
+    bool ZapiszJakoMnuClick();  // Save as: always asks where
+    bool SaveSongTo(const QString& path);
     // The song differs from its file and holds more than its end.
     bool SongNeedsSaving();
     void SaveTxtMnuClick();
@@ -134,7 +136,8 @@ public:
 
     // --- controls ---
     QMenu* PlikMnu = nullptr;
-    QAction *OtwrzMnu = nullptr, *ZapiszMnu = nullptr, *SaveTxtMnu = nullptr, *ZamknijMnu = nullptr;
+    QAction *OtwrzMnu = nullptr, *ZapiszMnu = nullptr, *ZapiszJakoMnu = nullptr, *SaveTxtMnu = nullptr,
+            *ZamknijMnu = nullptr;
     QMenu* EdycjaMnu = nullptr;
     QAction *UndoMnu = nullptr, *RedoMnu = nullptr;
     QAction *MgrSciezekMnu = nullptr, *MikserMnu = nullptr, *MultiEditMnu = nullptr, *GlobalTempoMnu = nullptr,

@@ -152,7 +152,8 @@ void T_MainWindow::EventKaraMnuClick() {
 
 void T_MainWindow::OtwrzMnuClick() {
     const QString filter = DialogFilter(Fmt(Msg(976), {std::string("(*.sty; *.prs; *.sst)|*.sty; *.prs; *.sst|"),
-                                                       std::string("(*.mid, *.kar)|*.mid; *.kar|")}));
+                                                       std::string("(*.mid, *.kar)|*.mid; *.kar|")}) +
+                                        Msg(991) + QStringLiteral(" (*)|*|"));
     const QString folder = Doc->SongPath.isEmpty() ? QString() : QFileInfo(Doc->SongPath).absolutePath();
     const QString chosen = Hooks().OpenFile(this, folder, filter, 1);
     if (!chosen.isEmpty()) OpenRoutine(chosen);
@@ -201,6 +202,13 @@ bool T_MainWindow::SongNeedsSaving() {
 
 bool T_MainWindow::ZapiszMnuClick() {
     if (!SongLoaded()) return false;
+    // A song read from a file is written back there; a new one asks where.
+    if (Doc->SongPath.isEmpty()) return ZapiszJakoMnuClick();
+    return SaveSongTo(Doc->SongPath);
+}
+
+bool T_MainWindow::ZapiszJakoMnuClick() {
+    if (!SongLoaded()) return false;
     // The MIDI half of the open dialog's filter text.
     QString midi = Msg(976).section(QStringLiteral("%s"), 1, 1).trimmed();
     if (midi.isEmpty()) midi = QStringLiteral("SMF");
@@ -212,6 +220,10 @@ bool T_MainWindow::ZapiszMnuClick() {
         const QString old = QFileInfo(Doc->SongPath).suffix();
         chosen += QStringLiteral(".") + (old.isEmpty() ? QStringLiteral("mid") : old);
     }
+    return SaveSongTo(chosen);
+}
+
+bool T_MainWindow::SaveSongTo(const QString& chosen) {
     // Saving pads the end to a beat and moves the comparison base: announced,
     // but nothing to undo.
     TEditRequest save;

@@ -86,11 +86,13 @@ void T_MainWindow::CreateMenus() {
     PlikMnu = Named(bar->addMenu(QString()), "PlikMnu");
     OtwrzMnu = NamedAction(PlikMnu, "OtwrzMnu", QKeySequence(Qt::CTRL | Qt::Key_O));
     ZapiszMnu = NamedAction(PlikMnu, "ZapiszMnu", QKeySequence(Qt::CTRL | Qt::Key_S));
+    ZapiszJakoMnu = NamedAction(PlikMnu, "ZapiszJakoMnu", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     SaveTxtMnu = NamedAction(PlikMnu, "SaveTxtMnu");
     PlikMnu->addSeparator();
-    ZamknijMnu = NamedAction(PlikMnu, "ZamknijMnu");
+    ZamknijMnu = NamedAction(PlikMnu, "ZamknijMnu", QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(OtwrzMnu, &QAction::triggered, this, &T_MainWindow::OtwrzMnuClick);
     connect(ZapiszMnu, &QAction::triggered, this, &T_MainWindow::ZapiszMnuClick);
+    connect(ZapiszJakoMnu, &QAction::triggered, this, &T_MainWindow::ZapiszJakoMnuClick);
     connect(SaveTxtMnu, &QAction::triggered, this, &T_MainWindow::SaveTxtMnuClick);
     connect(ZamknijMnu, &QAction::triggered, this, &QWidget::close);
 
@@ -372,6 +374,7 @@ void T_MainWindow::LoadCaptions() {
     OtwrzMnu->setText(Tx(b, 901));
     OtwrzBtn->setToolTip(Tx(b, 901));
     ZapiszMnu->setText(Tx(b, 902));
+    ZapiszJakoMnu->setText(Tx(b, 999));
     ZapiszBtn->setToolTip(Tx(b, 902));
     ZamknijMnu->setText(Tx(b, 903));
     SaveTxtMnu->setText(Tx(b, 624));

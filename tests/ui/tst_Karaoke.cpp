@@ -315,7 +315,7 @@ private slots:
         f.k->CofnijBtn->click();
         QVERIFY(f.w->Doc->Song->Events == placed);
         f.rig.NextSaveFile = f.rig.Dir.filePath("sung.mid");
-        f.w->ZapiszMnu->trigger();
+        f.w->ZapiszJakoMnu->trigger();
         const std::string lyrics = f.w->Doc->Song->LyricText();
         f.w->OpenRoutine(f.rig.NextSaveFile);
         QCOMPARE(f.w->Doc->Song->LyricText(), lyrics);

@@ -465,26 +465,29 @@ private slots:
 
     void closeAsksToSaveAChangedSong() {
         TUiRig rig;
-        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        // The song's folder goes away after reading: saving it in place fails.
+        QDir(rig.Dir.path()).mkpath(QStringLiteral("songs"));
+        const QString path = rig.WriteFile("songs/small.mid", SmallSong());
+        auto w = Start({path});
         w->show();
         w->SelectRow(2);
         w->UsunPop->trigger();
         const std::vector<TEventTab> edited = w->Doc->Song->Events;
-        // Cancel, or Yes with the save dialog cancelled: the window and the edits stay.
+        QVERIFY(QDir(rig.Dir.filePath(QStringLiteral("songs"))).removeRecursively());
+        // Cancel, or Yes with a save that fails: the window and the edits stay.
         rig.Answers = {QMessageBox::Cancel};
         QVERIFY(!w->close());
         QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Confirm"));
         QCOMPARE(rig.Messages.back().Text, QStringLiteral("The file was modified, you want to save?"));
         rig.Answers = {QMessageBox::Yes};
-        rig.NextSaveFile.clear();
         QVERIFY(!w->close());
         QVERIFY(w->Doc->Song->Events == edited);
         QVERIFY(w->Doc->Song->IsChanged());
-        // Yes and a file: the song is saved and the window closes.
-        rig.NextSaveFile = rig.Dir.filePath("saved.mid");
+        // Yes with the folder back: the song is saved where it was read from, and the window closes.
+        QDir(rig.Dir.path()).mkpath(QStringLiteral("songs"));
         rig.Answers = {QMessageBox::Yes};
         QVERIFY(w->close());
-        QVERIFY(QFile::exists(rig.NextSaveFile));
+        QVERIFY(QFile::exists(path));
         QVERIFY(!w->Doc->Song->IsChanged());
     }
 
@@ -494,8 +497,11 @@ private slots:
         w->SelectRow(2);
         w->UsunPop->trigger();
         const std::vector<TEventTab> edited = w->Doc->Song->Events;
-        rig.Answers = {QMessageBox::Yes};
+        // Save as, cancelled: nothing is written and nothing else is opened.
         rig.NextSaveFile.clear();
+        QVERIFY(!w->ZapiszJakoMnuClick());
+        rig.Answers = {QMessageBox::Yes};
+        w->Doc->SongPath.clear();  // a song never saved: Save asks where
         w->OpenRoutine(rig.WriteFile("two.mid", FormatOneSong()));
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
         QVERIFY(w->Doc->Song->Events == edited);
@@ -526,9 +532,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : small.mid"));
         QCOMPARE(w->EventModel->rowCount(), 10);
         rig.Answers = {QMessageBox::Yes};
-        rig.NextSaveFile = rig.Dir.filePath("kept.mid");
         w->OpenRoutine(second);
-        QVERIFY(QFile::exists(rig.NextSaveFile));
+        // Saved in place, without a dialog.
+        QVERIFY(QFileInfo(first).size() != static_cast<qint64>(SmallSong().size()));
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : two.mid"));
         // A format 1 file has its texts turned into lyrics at once.
         const int lyric = RowWith(*w, QStringLiteral("Lyric"));
@@ -588,7 +594,7 @@ private slots:
         auto w = Start({rig.WriteFile("small.mid", SmallSong())});
         const auto before = w->Doc->Song->Events;
         rig.NextSaveFile = rig.Dir.filePath("copy");  // the suffix is added
-        w->ZapiszMnu->trigger();
+        w->ZapiszJakoMnu->trigger();
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : copy.mid"));
         QCOMPARE(w->StatusPanels[3]->text(), ui::Tx(2000, 120));
         w->OpenRoutine(rig.Dir.filePath("copy.mid"));
