@@ -58,7 +58,7 @@ TEST(StringTable, SongMessagesArePresent) {
     }
     EXPECT_EQ(LoadText(kEnglish + 103), "the midi file without of  midi track");
     EXPECT_EQ(LoadText(kGerman + 129), "SInt");
-    EXPECT_EQ(LoadText(kEnglish + 999), "");
+    EXPECT_EQ(LoadText(kEnglish + 1), "");  // no such text
 }
 
 TEST(StringTable, LanguageCodes) {
