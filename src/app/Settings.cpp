@@ -83,6 +83,8 @@ bool ReadSettings(QSettings& store, TMainSettings& s, TGMidi2& song) {
     ReadInt(store, "oSRV", s.oSRV);
     ReadInt(store, "EventList", s.EventList);
     ReadInt(store, "CodePage", s.CodePage);
+    // Any text list is taken; the menu shows at most the newest eight.
+    s.RecentFiles = store.value("RecentFiles").toStringList().mid(0, kRecentFiles);
     return true;
 }
 
@@ -109,6 +111,7 @@ void WriteSettings(QSettings& store, const TMainSettings& s, const TGMidi2& song
     }
     store.setValue("EventList", s.EventList);
     store.setValue("CodePage", s.CodePage);
+    store.setValue("RecentFiles", s.RecentFiles);
 }
 
 QColor ColourFromValue(int value) {

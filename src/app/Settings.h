@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -20,6 +21,7 @@ namespace sonaro::ui {
 constexpr int kDefaultBackground = 0;        // black
 constexpr int kDefaultTextColour = 4227327;  // orange
 constexpr int kLogoTextColour = 4227200;     // olive
+constexpr int kRecentFiles = 8;              // songs in File -> Recent files
 
 struct TMainSettings {
     // Window bounds; each absent value keeps the window's current one.
@@ -37,6 +39,8 @@ struct TMainSettings {
     int EventList = 0;
     // Code page of the song texts (lyrics, chord names, meta texts).
     int CodePage = 1250;
+    // The songs opened or saved last, newest first.
+    QStringList RecentFiles;
 };
 
 // Reads every value that exists into `s` and the song's flags and controller

@@ -93,9 +93,9 @@ T_MainWindow::T_MainWindow(TOptions options) {
     for (int id : kMainMessageIds) MainMessages.insert(id, Tx(Doc->LanguageBase, id));
     LoadCaptions();
     ApplyColours();
-    // 9. validation needs the dictionary
-    WalidatorMnu->setEnabled(Doc->Song->HasDictionary);
-    OptiBtn->setEnabled(Doc->Song->HasDictionary);
+    // 9. validation needs the dictionary (and a song)
+    UpdateCommandStates();
+    FillRecentMenu();
     // 10.-13. data files
     Doc->OpenDataFiles();
     DrawLogo();

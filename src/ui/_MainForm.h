@@ -79,6 +79,11 @@ public:
     bool ZapiszMnuClick();
     bool ZapiszJakoMnuClick();  // Save as: always asks where
     bool SaveSongTo(const QString& path);
+    // The song's file goes to the front of the recent files.
+    void RememberFile(const QString& path);
+    void FillRecentMenu();
+    // Commands that need a song are enabled only while there is one.
+    void UpdateCommandStates();
     // The song differs from its file and holds more than its end.
     bool SongNeedsSaving();
     void SaveTxtMnuClick();
@@ -136,6 +141,7 @@ public:
 
     // --- controls ---
     QMenu* PlikMnu = nullptr;
+    QMenu* OstatnieMnu = nullptr;  // File -> Recent files
     QAction *OtwrzMnu = nullptr, *ZapiszMnu = nullptr, *ZapiszJakoMnu = nullptr, *SaveTxtMnu = nullptr,
             *ZamknijMnu = nullptr;
     QMenu* EdycjaMnu = nullptr;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -108,6 +109,7 @@ void T_MainWindow::ShowLastLogLine() {
 // window's own page.
 void T_MainWindow::SongChanged() {
     UpdateTitleAndStatus();
+    UpdateCommandStates();
     if (MainPage->currentWidget() == EvtTab) RebuildEventList();
     ShowLastLogLine();
     UpdateUndoItems();
@@ -190,6 +192,7 @@ void T_MainWindow::OpenRoutine(const QString& path) {
     NewSongFlag = true;
     // Another song: the history of the last one means nothing for it.
     Doc->ReplaceSong([&](TGMidi2& song) { OpenSong(song, Utf8Path(path)); });
+    RememberFile(Doc->SongPath);
     MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
     if (!lost.isEmpty()) Info(this, Doc->LanguageBase, Fmt(Msg(998), name) + QStringLiteral("\n\n") + lost.join('\n'));
@@ -233,9 +236,48 @@ bool T_MainWindow::SaveSongTo(const QString& chosen) {
     Doc->Edit(save, [&](TGMidi2& song) { saved = song.SaveToFile(Utf8Path(chosen)); });
     if (saved) {
         Doc->SongPath = QFileInfo(chosen).absoluteFilePath();
+        RememberFile(Doc->SongPath);
         UpdateTitleAndStatus();
     }
     return saved;
+}
+
+void T_MainWindow::RememberFile(const QString& path) {
+    QStringList& recent = Doc->Settings.RecentFiles;
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentFiles) recent.removeLast();
+    FillRecentMenu();
+}
+
+void T_MainWindow::FillRecentMenu() {
+    // Later, not now: the item whose click opened a song is still being triggered.
+    for (QAction* a : OstatnieMnu->actions()) {
+        OstatnieMnu->removeAction(a);
+        a->deleteLater();
+    }
+    int n = 0;
+    for (const QString& path : Doc->Settings.RecentFiles) {
+        // "&1 song.mid" with the whole path as the hint; && keeps a file name's own "&".
+        QString name = QFileInfo(path).fileName();
+        name.replace('&', QStringLiteral("&&"));
+        QAction* a = OstatnieMnu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(name));
+        a->setToolTip(path);
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { OpenRoutine(path); });
+    }
+    OstatnieMnu->setEnabled(n > 0);
+}
+
+void T_MainWindow::UpdateCommandStates() {
+    const bool song = SongLoaded();
+    for (QAction* a : {ZapiszMnu, ZapiszJakoMnu, SaveTxtMnu, SuperRevMnu, TextToLyricMnu, UsunZnakiMnu, FormatLyricMnu,
+                       KorektaGTMnu, UsunDubleMnu})
+        a->setEnabled(song);
+    for (QToolButton* b : {ZapiszBtn, SuperRevBtn}) b->setEnabled(song);
+    // Validation needs the dictionary as well.
+    WalidatorMnu->setEnabled(song && Doc->Song->HasDictionary);
+    OptiBtn->setEnabled(song && Doc->Song->HasDictionary);
 }
 
 void T_MainWindow::SaveTxtMnuClick() {

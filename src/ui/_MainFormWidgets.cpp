@@ -87,6 +87,7 @@ void T_MainWindow::CreateMenus() {
     OtwrzMnu = NamedAction(PlikMnu, "OtwrzMnu", QKeySequence(Qt::CTRL | Qt::Key_O));
     ZapiszMnu = NamedAction(PlikMnu, "ZapiszMnu", QKeySequence(Qt::CTRL | Qt::Key_S));
     ZapiszJakoMnu = NamedAction(PlikMnu, "ZapiszJakoMnu", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    OstatnieMnu = Named(PlikMnu->addMenu(QString()), "OstatnieMnu");
     SaveTxtMnu = NamedAction(PlikMnu, "SaveTxtMnu");
     PlikMnu->addSeparator();
     ZamknijMnu = NamedAction(PlikMnu, "ZamknijMnu", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -375,6 +376,7 @@ void T_MainWindow::LoadCaptions() {
     OtwrzBtn->setToolTip(Tx(b, 901));
     ZapiszMnu->setText(Tx(b, 902));
     ZapiszJakoMnu->setText(Tx(b, 999));
+    OstatnieMnu->setTitle(Tx(b, 899));
     ZapiszBtn->setToolTip(Tx(b, 902));
     ZamknijMnu->setText(Tx(b, 903));
     SaveTxtMnu->setText(Tx(b, 624));

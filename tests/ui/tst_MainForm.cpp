@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(w->PlikMnu->title(), ui::Tx(4000, 900));
         QCOMPARE(w->StatusPanels[0]->text(), ui::Tx(4000, 953));
         QVERIFY(w->Doc->Settings.Validation.bUsZbeNut && w->Doc->Settings.Validation.bKorektaGT);
-        QVERIFY(w->WalidatorMnu->isEnabled());  // the shipped dictionary is there
+        QVERIFY(!w->WalidatorMnu->isEnabled());  // no song to validate yet
+        QVERIFY(!w->ZapiszMnu->isEnabled());
         QCOMPARE(w->EventModel->rowCount(), 1);
         QCOMPARE(w->Doc->Settings.midiNameOut, QStringLiteral("XG"));
     }
@@ -587,6 +588,34 @@ private slots:
         w->OpenRoutine(rig.WriteFile("again.mid", SmallSong()));
         QCOMPARE(rig.Messages.size(), asked);
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : again.mid"));
+    }
+
+    void recentFilesKeepTheNewestEight() {
+        TUiRig rig;
+        QStringList paths;
+        {
+            auto w = Start();
+            QVERIFY(!w->OstatnieMnu->isEnabled());
+            for (int i = 0; i < 9; ++i) {
+                paths << QFileInfo(rig.WriteFile(QStringLiteral("s%1.mid").arg(i), SmallSong())).absoluteFilePath();
+                w->OpenRoutine(paths.back());
+            }
+            QVERIFY(w->WalidatorMnu->isEnabled());  // a song and the shipped dictionary
+            QVERIFY(w->ZapiszMnu->isEnabled());
+            const QList<QAction*> items = w->OstatnieMnu->actions();
+            QCOMPARE(items.size(), 8);
+            QCOMPARE(items.front()->data().toString(), paths[8]);
+            QCOMPARE(items.back()->data().toString(), paths[1]);
+            // Opening an older one moves it to the front, once.
+            items.back()->trigger();
+            QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : s1.mid"));
+            QCOMPARE(w->OstatnieMnu->actions().size(), 8);
+            QCOMPARE(w->OstatnieMnu->actions().front()->data().toString(), paths[1]);
+        }
+        // Kept at exit, offered at the next start.
+        auto again = Start();
+        QCOMPARE(again->OstatnieMnu->actions().size(), 8);
+        QCOMPARE(again->OstatnieMnu->actions().front()->data().toString(), paths[1]);
     }
 
     void savedSongReadsBackTheSame() {
