@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSoundEffect>
+#include <QTranslator>
 #include <QUrl>
 
 #include "DataFolder.h"
@@ -101,6 +103,29 @@ QString StepName(const QString& caption) {
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     text.remove(QRegularExpression(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$")));
     return text.trimmed();
+}
+
+void InstallQtTranslations(int languageBase) {
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const char* code = languageBase == 1000   ? "pl"
+                       : languageBase == 3000 ? "sk"
+                       : languageBase == 4000 ? "de"
+                       : languageBase == 5000 ? "nl"
+                                              : nullptr;
+    if (!code) return;
+    auto* translator = new QTranslator;
+    if (translator->load(QStringLiteral("qtbase_") + QLatin1String(code),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator;  // no translations installed: Qt's texts stay English
+    }
 }
 
 }  // namespace sonaro::ui

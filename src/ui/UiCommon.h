@@ -62,6 +62,10 @@ QString Fmt(const QString& text, const QString& arg);
 // without a key hint in brackets ("Delete [Delete]" -> "Delete").
 QString StepName(const QString& caption);
 
+// Qt's own texts (Yes, No, Cancel, the file dialogs) in the language of the
+// program, from the translations the system ships; English needs none.
+void InstallQtTranslations(int languageBase);
+
 // "%03.3d-%02.2d".
 QString BarBeatText(int bar, int beat);
 

@@ -90,6 +90,7 @@ T_MainWindow::T_MainWindow(TOptions options) {
     SettleLanguage();
     // 6.-7. texts
     Doc->ApplyLanguage(Doc->LanguageBase);
+    InstallQtTranslations(Doc->LanguageBase);
     for (int id : kMainMessageIds) MainMessages.insert(id, Tx(Doc->LanguageBase, id));
     LoadCaptions();
     ApplyColours();

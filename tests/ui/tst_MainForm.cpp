@@ -87,6 +87,8 @@ private slots:
         TUiRig rig;
         auto w = Start({}, QStringLiteral("de_DE"));
         QCOMPARE(w->Doc->LanguageBase, 4000);
+        // Qt's own buttons speak the same language.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
         for (const char* name : {"PolskiMnu", "EnglishMnu", "SlovenskyMnu", "DeutschMnu", "NederlaMnu"})
             QVERIFY(!w->findChild<QAction*>(name)->isChecked());
         QCOMPARE(w->size(), QSize(812, 613));
