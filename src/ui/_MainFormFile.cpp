@@ -193,6 +193,7 @@ void T_MainWindow::OpenRoutine(const QString& path) {
     // Another song: the history of the last one means nothing for it.
     Doc->ReplaceSong([&](TGMidi2& song) { OpenSong(song, Utf8Path(path)); });
     RememberFile(Doc->SongPath);
+    Karaoke->SongOpened();
     MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
     if (!lost.isEmpty()) Info(this, Doc->LanguageBase, Fmt(Msg(998), name) + QStringLiteral("\n\n") + lost.join('\n'));

@@ -326,6 +326,15 @@ void TKaraokePage::RebuildIndex() {
     RolkaBox->SetView(LeftTick(), Zoom());  // the range may have moved the position
 }
 
+void TKaraokePage::SongOpened() {
+    // Another song starts at its beginning, with the tools' range at its default.
+    const QSignalBlocker block(SongPos);
+    SongPos->setValue(0);
+    OdTaktMsk->setText(QStringLiteral("002-01"));
+    DoTaktMsk->setText(QStringLiteral("003-01"));
+    CurrentLyric = -1;
+}
+
 void TKaraokePage::Refresh() {
     RebuildIndex();
     if (Doc->Player->PlayState() > 0)

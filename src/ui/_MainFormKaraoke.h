@@ -56,7 +56,9 @@ public:
     TKaraokePage(TSongDocument* document, QWidget* parent);
 
     // --- view ---
-    void Refresh();           // the karaoke part of the page refresh
+    void Refresh();  // the karaoke part of the page refresh
+    // Another song was opened: the view and the range start over.
+    void SongOpened();
     void SongPosChange();     // scroll handler
     void UpDnClick();         // new zoom
     void ChanelCmbChange();   // new roll channel

@@ -155,6 +155,17 @@ private slots:
         QCOMPARE(f.rig.Sounds, (QStringList{"PIKUP", "PIKDN"}));
     }
 
+    void anotherSongStartsTheRollAndTheRangeOver() {
+        Fixture f(RollSong());
+        f.k->RolkaBoxMouseDown(200, kRangeBand, Qt::RightButton, Qt::NoModifier);  // thru 004-01
+        QCOMPARE(f.k->DoTaktMsk->text(), QStringLiteral("004-01"));
+        f.k->SongPos->setValue(600);
+        f.w->OpenRoutine(f.rig.WriteFile("other.mid", RollSong()));
+        QCOMPARE(f.k->SongPos->value(), 0);
+        QCOMPARE(f.k->OdTaktMsk->text(), QStringLiteral("002-01"));
+        QCOMPARE(f.k->DoTaktMsk->text(), QStringLiteral("003-01"));
+    }
+
     void metronomeFollowsTheReportedBeats() {
         Fixture f(RollSong());
         f.w->PlayerNotified(kNotifyPosition, 1 << 16 | 1);
