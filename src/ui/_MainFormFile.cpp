@@ -193,8 +193,8 @@ void T_MainWindow::OpenRoutine(const QString& path) {
     // Another song: the history of the last one means nothing for it.
     Doc->ReplaceSong([&](TGMidi2& song) { OpenSong(song, Utf8Path(path)); });
     RememberFile(Doc->SongPath);
+    // The announcement has rebuilt the event list and the karaoke index once.
     Karaoke->SongOpened();
-    MainPageChange();
     if (MainPage->currentWidget() == EvtTab && Rows.RowCount() > 0) SelectRow(0);
     if (!lost.isEmpty()) Info(this, Doc->LanguageBase, Fmt(Msg(998), name) + QStringLiteral("\n\n") + lost.join('\n'));
 }

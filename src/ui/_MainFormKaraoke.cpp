@@ -333,6 +333,9 @@ void TKaraokePage::SongOpened() {
     OdTaktMsk->setText(QStringLiteral("002-01"));
     DoTaktMsk->setText(QStringLiteral("003-01"));
     CurrentLyric = -1;
+    RealTimeRecBtn->setEnabled(false);
+    // The index already follows the new song (SongChanged); the view starts at its left edge.
+    if (Active()) SongPosChange();
 }
 
 void TKaraokePage::Refresh() {
