@@ -459,8 +459,8 @@ TEST(Player, ADeadOutputStopsTheRunWithAMessage) {
     rig.RunUntil(1700);
     EXPECT_EQ(rig.player.PlayState(), 0);
     EXPECT_EQ(rig.Notices(kNotifyState).back(), (TNotice{0, 20, kStateStopped}));
-    EXPECT_EQ(rig.song->Log.back(), "the MIDI output stopped working: cable pulled");
-    EXPECT_EQ(rig.shown, std::vector<std::string>{"the MIDI output stopped working: cable pulled"});
+    EXPECT_EQ(rig.song->Log.back(), "The MIDI output stopped working: cable pulled");
+    EXPECT_EQ(rig.shown, std::vector<std::string>{"The MIDI output stopped working: cable pulled"});
 }
 
 namespace {
@@ -520,8 +520,8 @@ TEST(Player, OpenOutputTakesTheExactNameElseTheMapper) {
          2000,
          0,
          "",
-         {"the MIDI output could not be opened: device in use"},
-         {"the MIDI output could not be opened: device in use"}},
+         {"The MIDI output could not be opened: device in use"},
+         {"The MIDI output could not be opened: device in use"}},
         {"in German", {}, "XG", "", 4000, -2, "", {"Kein MIDI-Instrument"}, {}},
     };
     for (Case& c : cases) {

@@ -190,7 +190,7 @@ TEST(JackPlayback, AServerThatDiesEndsThePlaybackWithAMessage) {
         },
         5000));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "the MIDI output stopped working: the JACK server has shut down");
+    EXPECT_EQ(shown[0], "The MIDI output stopped working: the JACK server has shut down");
     EXPECT_EQ(song->Log.back(), shown[0]);
     player.CloseOutput();
     EXPECT_FALSE(player.HasOutput());

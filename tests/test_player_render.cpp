@@ -218,7 +218,7 @@ TEST_F(SynthCli, PlayThroughTheSynthShowsPositionAndLyrics) {
     CliRun noFont = RunCli("play " + song, "SONARO_SOUNDFONT=/nonexistent.sf2");
     EXPECT_EQ(noFont.status, 1);
     EXPECT_TRUE(noFont.err.find("No MIDI instrument") != std::string::npos ||
-                noFont.err.find("the MIDI output could not be opened: no General MIDI SoundFont") != std::string::npos)
+                noFont.err.find("The MIDI output could not be opened: no General MIDI SoundFont") != std::string::npos)
         << noFont.err;
 }
 

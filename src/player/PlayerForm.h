@@ -22,8 +22,8 @@ namespace sonaro {
 // Relative string ids of the player's texts.
 enum PlayerText : int {
     kTextNoInstrument = 980,     // "No MIDI instrument"
-    kTextOutputNotOpened = 981,  // "the MIDI output could not be opened: %s"
-    kTextOutputDied = 982,       // "the MIDI output stopped working: %s"
+    kTextOutputNotOpened = 981,  // "The MIDI output could not be opened: %s"
+    kTextOutputDied = 982,       // "The MIDI output stopped working: %s"
 };
 
 class TPlayerHiden {

@@ -7,11 +7,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFrame>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
@@ -24,6 +26,7 @@
 #include "PlayerBridge.h"
 #include "SetPlayFrm.h"
 #include "StringTable.h"
+#include "SynthSink.h"
 #include "SystemOutputs.h"
 #include "UiCommon.h"
 
@@ -74,9 +77,7 @@ T_MainWindow::T_MainWindow(TOptions options) {
     Document = std::make_unique<TSongDocument>(
         options.ProgramFolder.empty() ? ProgramDataFolder() : options.ProgramFolder, std::move(options.Devices));
     Doc = Document.get();
-    Doc->Player->ShowMessage = [this](const std::string& text) {
-        Info(this, Doc->LanguageBase, QString::fromStdString(text));
-    };
+    Doc->Player->ShowMessage = [this](const std::string& text) { ShowOutputNotice(QString::fromStdString(text)); };
     connect(Doc, &TSongDocument::Notified, this, &T_MainWindow::PlayerNotified);
     connect(Doc, &TSongDocument::SongChanged, this, &T_MainWindow::SongChanged);
 
@@ -250,6 +251,22 @@ void T_MainWindow::FormActivate() {
     // An output that failed is not tried again at every activation: the
     // message box of the failure would itself reactivate the window, forever.
     if (Doc->Player->HasOutput() || outputTried_ == Doc->Settings.midiNameOut) return;
+    outputTried_ = Doc->Settings.midiNameOut;
+    Doc->Player->OpenOutput(Doc->Settings.midiNameOut.toStdString(), *Doc->Devices);
+}
+
+void T_MainWindow::ShowOutputNotice(const QString& text) {
+    QString shown = text;
+    if (!shown.isEmpty()) shown[0] = shown[0].toUpper();
+    OutputNoticeLbl->setText(shown);
+    OutputNoticeSynthBtn->setVisible(Doc->Settings.midiNameOut != QString::fromLatin1(kSynthName));
+    OutputNotice->show();
+}
+
+void T_MainWindow::UseBuiltInSynth() {
+    OutputNotice->hide();
+    Doc->Player->CloseOutput();
+    Doc->Settings.midiNameOut = QString::fromLatin1(kSynthName);
     outputTried_ = Doc->Settings.midiNameOut;
     Doc->Player->OpenOutput(Doc->Settings.midiNameOut.toStdString(), *Doc->Devices);
 }

@@ -33,6 +33,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -187,6 +188,10 @@ public:
 
     QWidget* StatusBar = nullptr;
     std::array<QLabel*, 4> StatusPanels{};
+    QFrame* OutputNotice = nullptr;
+    QLabel* OutputNoticeLbl = nullptr;
+    QPushButton* OutputNoticeSynthBtn = nullptr;
+    QToolButton* OutputNoticeCloseBtn = nullptr;
     QProgressBar* XgStdProgress = nullptr;
 
     TSetPlayDlg* SetPlayDlg = nullptr;
@@ -211,6 +216,11 @@ private:
     void CreateTopPanel();
     void CreateEventPage();
     void CreateStatusBar();
+    void CreateOutputNotice(QWidget* parent);
+    // A player message (an output that failed): shown in the notice bar, with
+    // the built-in synth offered when another output failed.
+    void ShowOutputNotice(const QString& text);
+    void UseBuiltInSynth();
     void LoadCaptions();
     void ReadStoredSettings();
     void SettleLanguage();

@@ -134,13 +134,12 @@ void TKaraokePage::CreateControls() {
 
     auto* viewRow = new QHBoxLayout();
     ChanelCmb = Named(new QComboBox(this), "ChanelCmb");
-    for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QStringLiteral("Channel %1").arg(c, 2, 10, QChar('0')));
+    for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QString());
     connect(ChanelCmb, &QComboBox::currentIndexChanged, this, [this] { ChanelCmbChange(); });
     viewRow->addWidget(ChanelCmb);
     UpDn = Named(new QSpinBox(this), "UpDn");
     UpDn->setRange(2, 16);
     UpDn->setValue(6);
-    UpDn->setToolTip(QStringLiteral("Zoom"));
     connect(UpDn, &QSpinBox::valueChanged, this, [this] { UpDnClick(); });
     viewRow->addWidget(UpDn);
     viewRow->addStretch(1);
@@ -291,8 +290,11 @@ void TKaraokePage::LoadCaptions(int b) {
     SChordBtn->setToolTip(Tx(b, 629));
     UChordBtn->setToolTip(Tx(b, 622));
     CofnijBtn->setToolTip(Tx(b, 556));
-    QPlayBtn->setToolTip(QStringLiteral("Play"));
-    SkokBtn->setToolTip(QStringLiteral("Jump"));
+    QPlayBtn->setToolTip(Tx(b, 875));
+    SkokBtn->setToolTip(Tx(b, 876));
+    UpDn->setToolTip(Tx(b, 874));
+    for (int c = 0; c < ChanelCmb->count(); ++c)
+        ChanelCmb->setItemText(c, Fmt(Tx(b, 873), QStringLiteral("%1").arg(c + 1, 2, 10, QChar('0'))));
     // The syllable language follows the user's language.
     const char* language = b == 1000   ? "polski"
                            : b == 4000 ? "deutsch"

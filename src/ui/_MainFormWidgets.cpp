@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -64,6 +66,8 @@ void T_MainWindow::CreateControls() {
     layout->setSpacing(4);
     CreateTopPanel();
     layout->addWidget(TopPnl);
+    CreateOutputNotice(central);
+    layout->addWidget(OutputNotice);
     MainPage = Named(new QTabWidget(central), "MainPage");
     layout->addWidget(MainPage, 1);
     CreateEventPage();
@@ -153,7 +157,7 @@ void T_MainWindow::CreateMenus() {
     auto* pages = new QActionGroup(this);
     for (const TCodePageInfo& info : CodePages()) {
         QAction* a = CodePageMnu->addAction(QString::fromUtf8(info.name));
-        a->setObjectName(QStringLiteral("Doc->CodePage%1").arg(static_cast<int>(info.page)));
+        a->setObjectName(QStringLiteral("CodePage%1").arg(static_cast<int>(info.page)));
         a->setCheckable(true);
         pages->addAction(a);
         const int number = static_cast<int>(info.page);
@@ -205,12 +209,12 @@ void T_MainWindow::CreateTopPanel() {
     row->addSpacing(16);
 
     // The three play images lie on one spot: exactly one shows.
-    PlayImg = ToolButton(TopPnl, "PlayImg", QStringLiteral("Play"), 32);
-    PauseOnImg = ToolButton(TopPnl, "PauseOnImg", QStringLiteral("Pause On"), 32);
-    PauseOfImg = ToolButton(TopPnl, "PauseOfImg", QStringLiteral("Pause Off"), 32);
-    StopBtn = ToolButton(TopPnl, "StopBtn", QStringLiteral("Stop"), 32);
-    FastBtn = ToolButton(TopPnl, "FastBtn", QStringLiteral("Fast"), 32);
-    JumpBtn = ToolButton(TopPnl, "JumpBtn", QStringLiteral("Jump back"), 32);
+    PlayImg = ToolButton(TopPnl, "PlayImg", QString(), 32);
+    PauseOnImg = ToolButton(TopPnl, "PauseOnImg", QString(), 32);
+    PauseOfImg = ToolButton(TopPnl, "PauseOfImg", QString(), 32);
+    StopBtn = ToolButton(TopPnl, "StopBtn", QString(), 32);
+    FastBtn = ToolButton(TopPnl, "FastBtn", QString(), 32);
+    JumpBtn = ToolButton(TopPnl, "JumpBtn", QString(), 32);
     for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, FastBtn, JumpBtn}) row->addWidget(b);
     MetronomLbl = Named(new QLabel(QStringLiteral("001-01"), TopPnl), "MetronomLbl");
     QFont big = MetronomLbl->font();
@@ -303,8 +307,8 @@ void T_MainWindow::CreateEventPage() {
     }
     side->addLayout(boxes);
     auto* allRev = new QHBoxLayout();
-    AllBtn = Named(new QPushButton(QStringLiteral("All"), SciezkiPnl), "AllBtn");
-    RevBtn = Named(new QPushButton(QStringLiteral("Rev"), SciezkiPnl), "RevBtn");
+    AllBtn = Named(new QPushButton(SciezkiPnl), "AllBtn");
+    RevBtn = Named(new QPushButton(SciezkiPnl), "RevBtn");
     allRev->addWidget(AllBtn);
     allRev->addWidget(RevBtn);
     side->addLayout(allRev);
@@ -317,8 +321,6 @@ void T_MainWindow::CreateEventPage() {
     side->addWidget(TypCmb);
     FindBtn = Named(new QPushButton(SciezkiPnl), "FindBtn");
     FindBtn->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-    FindBtn->setText(QStringLiteral("Search"));
-    FindBtn->setToolTip(QStringLiteral("Search"));
     side->addWidget(FindBtn);
     connect(FindBtn, &QPushButton::clicked, this, &T_MainWindow::FindBtnClick);
     side->addSpacing(12);
@@ -336,7 +338,6 @@ void T_MainWindow::CreateEventPage() {
             Named(new QPushButton(QStringLiteral("%1%2").arg(m.tag < 0 ? "-" : "+").arg(std::abs(m.tag)), SciezkiPnl),
                   m.name);
         b->setProperty("Tag", m.tag);
-        b->setToolTip(QStringLiteral("Shift %1").arg(std::abs(m.tag)));
         *m.member = b;
         moves->addWidget(b, i % 3, i / 3);
         const int tag = m.tag;
@@ -346,6 +347,34 @@ void T_MainWindow::CreateEventPage() {
     side->addLayout(moves);
     side->addStretch(1);
     row->addWidget(SciezkiPnl);
+}
+
+// Output trouble is told in a bar above the pages, not in a message box: the
+// first output is opened when the window first becomes active, and a box
+// there would swallow the user's first click.
+void T_MainWindow::CreateOutputNotice(QWidget* parent) {
+    OutputNotice = Named(new QFrame(parent), "OutputNotice");
+    OutputNotice->setFrameShape(QFrame::StyledPanel);
+    OutputNotice->setAutoFillBackground(true);
+    QPalette p = OutputNotice->palette();
+    p.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCE));
+    p.setColor(QPalette::WindowText, Qt::black);
+    OutputNotice->setPalette(p);
+    auto* row = new QHBoxLayout(OutputNotice);
+    row->setContentsMargins(8, 4, 4, 4);
+    OutputNoticeLbl = Named(new QLabel(OutputNotice), "OutputNoticeLbl");
+    OutputNoticeLbl->setWordWrap(true);
+    OutputNoticeLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(OutputNoticeLbl, 1);
+    OutputNoticeSynthBtn = Named(new QPushButton(OutputNotice), "OutputNoticeSynthBtn");
+    row->addWidget(OutputNoticeSynthBtn);
+    OutputNoticeCloseBtn = Named(new QToolButton(OutputNotice), "OutputNoticeCloseBtn");
+    OutputNoticeCloseBtn->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    OutputNoticeCloseBtn->setAutoRaise(true);
+    row->addWidget(OutputNoticeCloseBtn);
+    connect(OutputNoticeSynthBtn, &QPushButton::clicked, this, &T_MainWindow::UseBuiltInSynth);
+    connect(OutputNoticeCloseBtn, &QToolButton::clicked, OutputNotice, &QWidget::hide);
+    OutputNotice->hide();
 }
 
 void T_MainWindow::CreateStatusBar() {
@@ -416,9 +445,24 @@ void T_MainWindow::LoadCaptions() {
     UsunPop->setText(Tx(b, 921));
     MainPage->setTabText(MainPage->indexOf(EvtTab), Tx(b, 925));
     MainPage->setTabText(MainPage->indexOf(KarTab), Tx(b, 630));
+    AllBtn->setText(Tx(b, 870));
+    AllBtn->setToolTip(Tx(b, 885));
+    RevBtn->setText(Tx(b, 871));
+    RevBtn->setToolTip(Tx(b, 886));
+    FindBtn->setText(Tx(b, 872));
+    for (QPushButton* m : {Up1Btn, Up10Btn, Up100Btn, Dn1Btn, Dn10Btn, Dn100Btn})
+        m->setToolTip(Fmt(Tx(b, 882), QString::number(std::abs(m->property("Tag").toInt()))));
+    PlayImg->setToolTip(Tx(b, 875));
+    PauseOnImg->setToolTip(Tx(b, 877));
+    PauseOfImg->setToolTip(Tx(b, 878));
+    StopBtn->setToolTip(Tx(b, 879));
+    FastBtn->setToolTip(Tx(b, 880));
+    JumpBtn->setToolTip(Tx(b, 881));
+    OutputNoticeSynthBtn->setText(Tx(b, 883));
+    OutputNoticeCloseBtn->setToolTip(Tx(b, 884));
     Karaoke->LoadCaptions(b);
     for (QAction* a : CodePageMnu->actions())
-        a->setChecked(a->objectName() == QStringLiteral("Doc->CodePage%1").arg(static_cast<int>(Doc->CodePage)));
+        a->setChecked(a->objectName() == QStringLiteral("CodePage%1").arg(static_cast<int>(Doc->CodePage)));
 }
 
 }  // namespace sonaro::ui

@@ -1,13 +1,17 @@
 // The main window: start-up and settings, the event list page, the file
 // commands and the player's refusals.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +20,7 @@
 #include "EventListModel.h"
 #include "SmfBytes.h"
 #include "StringTable.h"
+#include "SynthSink.h"
 #include "UiTestRig.h"
 #include "_MainForm.h"
 
@@ -76,6 +81,39 @@ void ShowWithOutput(T_MainWindow& w) {
     w.show();
     QApplication::setActiveWindow(&w);
     QTRY_VERIFY(w.Doc->Player->HasOutput());
+}
+
+// Every caption a user reads on the window: buttons, tool tips, group and tab
+// titles, list items, labels and menu items; the lists that hold MIDI names,
+// code pages and language names are the same in every language.
+QSet<QString> Captions(QWidget& root) {
+    QSet<QString> out;
+    const auto add = [&out](const QString& t) {
+        if (!t.trimmed().isEmpty()) out.insert(t);
+    };
+    for (QWidget* wd : root.findChildren<QWidget*>()) {
+        add(wd->toolTip());
+        if (auto* b = qobject_cast<QAbstractButton*>(wd)) add(b->text());
+        if (auto* g = qobject_cast<QGroupBox*>(wd)) add(g->title());
+        if (auto* l = qobject_cast<QLabel*>(wd)) add(l->text());
+        if (auto* t = qobject_cast<QTabWidget*>(wd))
+            for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+        if (auto* c = qobject_cast<QComboBox*>(wd); c && c->objectName() != QStringLiteral("TypCmb"))
+            for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
+    }
+    for (QAction* a : root.findChildren<QAction*>())
+        if (!a->objectName().startsWith(QStringLiteral("CodePage")) &&
+            !a->objectName().startsWith(QStringLiteral("Jezyk")))
+            add(a->text());
+    return out;
+}
+
+// The language lists name each language in its own words.
+bool IsLanguageName(const QString& t) {
+    static const QRegularExpression names(
+        QStringLiteral("^(polski|english|deutsch|nederlands|slovensky)$|/ Language /"),
+        QRegularExpression::CaseInsensitiveOption);
+    return names.match(t).hasMatch();
 }
 
 }  // namespace
@@ -427,17 +465,25 @@ private slots:
         QVERIFY(w->Doc->Song->Events == original);
     }
 
-    void anOutputThatFailsIsNotRetriedAtEveryActivation() {
+    // The failure is told in the notice bar, not a message box that would take
+    // the first click; it is not retried at every activation; the built-in
+    // synth is offered and tried on request.
+    void anOutputThatFailsIsToldInTheNoticeBarOnce() {
         TUiRig rig;
         struct Failing : TFakeDevices {
             std::unique_ptr<TMidiSink> Open(int, std::string& error) override {
+                ++Opens;
                 error = "no sound";
                 return nullptr;
             }
+            int Opens = 0;
         };
+        auto devices = std::make_unique<Failing>();
+        Failing* failing = devices.get();
         T_MainWindow::TOptions o;
         o.ProgramFolder = TUiRig::DataFolder();
-        o.Devices = std::make_unique<Failing>();
+        o.Devices = std::move(devices);
+        o.SystemLocale = QStringLiteral("de_DE");
         T_MainWindow w(std::move(o));
         w.show();
         for (int i = 0; i < 3; ++i) {
@@ -446,8 +492,44 @@ private slots:
             QApplication::setActiveWindow(&w);
             Pump();
         }
-        QCOMPARE(rig.Messages.size(), std::size_t{1});
-        QVERIFY(rig.Messages.front().Text.contains(QStringLiteral("no sound")));
+        QCOMPARE(failing->Opens, 1);
+        QVERIFY(rig.Messages.empty());
+        QVERIFY(w.OutputNotice->isVisible());
+        QCOMPARE(w.OutputNoticeLbl->text(), QStringLiteral("Der MIDI-Ausgang konnte nicht geöffnet werden: no sound"));
+        QVERIFY(w.OutputNoticeSynthBtn->isVisible());
+        w.OutputNoticeSynthBtn->click();
+        QCOMPARE(w.Doc->Settings.midiNameOut, QString::fromLatin1(kSynthName));
+        QCOMPARE(failing->Opens, 2);
+        // The synth failed as well: nothing else to offer.
+        QVERIFY(w.OutputNotice->isVisible());
+        QVERIFY(!w.OutputNoticeSynthBtn->isVisible());
+        w.OutputNoticeCloseBtn->click();
+        QVERIFY(!w.OutputNotice->isVisible());
+    }
+
+    // No caption stays in English when another language is chosen, apart from
+    // words that are the same in that language.
+    void captionsFollowTheLanguage() {
+        TUiRig rig;
+        auto english = Start({}, QStringLiteral("en_GB"));
+        const QSet<QString> en = Captions(*english);
+        english.reset();
+        const QSet<QString> same = {
+            QStringLiteral("OK"),          QStringLiteral("Zoom"),       QStringLiteral("Stop"),
+            QStringLiteral("Pause"),       QStringLiteral("Karaoke"),    QStringLiteral("Super Revoice"),
+            QStringLiteral("Offset"),      QStringLiteral("Instrument"), QStringLiteral("PPQN: "),
+            QStringLiteral("Multieditor"), QStringLiteral("Help")};
+        for (const char* locale : {"pl_PL", "de_DE", "nl_NL", "sk_SK"}) {
+            TUiRig::ClearSettings();
+            auto w = Start({}, QString::fromLatin1(locale));
+            QStringList left;
+            for (const QString& t : Captions(*w))
+                if (en.contains(t) && !IsLanguageName(t) && !same.contains(t) &&
+                    !t.contains(QRegularExpression(QStringLiteral("^[-+0-9 :./]*$"))))
+                    left << t;
+            QVERIFY2(left.isEmpty(),
+                     qPrintable(QString::fromLatin1(locale) + QStringLiteral(": ") + left.join(QStringLiteral(" | "))));
+        }
     }
 
     void listeningSendsTheSelectedEvent() {
