@@ -38,7 +38,6 @@ namespace {
 constexpr int kDesignLeft = 50, kDesignTop = 50, kDesignWidth = 812, kDesignHeight = 613;
 // The smallest window is 820 x 600 with its frame, caption and menu; Qt sets
 // the limit on the inside.
-constexpr int kMinWidth = 812, kMinHeight = 560;
 
 // The texts shown in message boxes and the status bar, loaded once.
 constexpr int kMainMessageIds[] = {403, 585, 586, 587, 588, 589, 574, 594, 595, 596, 950, 951, 952, 953, 954,
@@ -82,9 +81,7 @@ T_MainWindow::T_MainWindow(TOptions options) {
     connect(Doc, &TSongDocument::SongChanged, this, &T_MainWindow::SongChanged);
 
     CreateControls();
-    resize(kDesignWidth, kDesignHeight);
-    move(kDesignLeft, kDesignTop);
-    setMinimumSize(kMinWidth, kMinHeight);
+    FitToScreen();
 
     // 4.-5. settings, language
     ReadStoredSettings();
@@ -218,6 +215,30 @@ void T_MainWindow::CodePageMnuClick(int codePage) {
 
 // --- data files ---
 
+// Without stored bounds the window takes most of the screen it opens on, at
+// least the design size where the screen allows; the layouts alone set the
+// minimum, small enough for 1920x1080 at 200 %.
+void T_MainWindow::FitToScreen() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect free = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+    QSize size(std::max(kDesignWidth, std::min(free.width() * 9 / 10, 1440)),
+               std::max(kDesignHeight, std::min(free.height() * 9 / 10, 960)));
+    size = size.boundedTo(free.size() - QSize(16, 48)).expandedTo(minimumSizeHint());
+    resize(size);
+    move(free.left() + std::max(0, std::min(kDesignLeft, free.width() - size.width())),
+         free.top() + std::max(0, std::min(kDesignTop, free.height() - size.height() - 40)));
+}
+
+// The logo keeps its proportions and shrinks to the room the top panel leaves.
+void T_MainWindow::FitLogo() {
+    if (logo_.isNull() || LogoImg->width() <= 0) return;
+    const qreal ratio = LogoImg->devicePixelRatioF();
+    QPixmap fitted = logo_.scaled((QSizeF(LogoImg->contentsRect().size()) * ratio).toSize(), Qt::KeepAspectRatio,
+                                  Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(ratio);
+    LogoImg->setPixmap(fitted);
+}
+
 void T_MainWindow::DrawLogo() {
     QPixmap logo(QStringLiteral(":/pictures/PLAYER"));
     if (logo.isNull()) {
@@ -236,7 +257,8 @@ void T_MainWindow::DrawLogo() {
         const QString name = QFileInfo(QString::fromStdString(Doc->InstrumentDefPath)).completeBaseName();
         p.drawText(QRect(310, h / 8, logo.width() - 310, h), Qt::AlignLeft | Qt::AlignTop, name);
     }
-    LogoImg->setPixmap(logo);
+    logo_ = logo;
+    FitLogo();
 }
 
 // --- activation, closing, drop ---

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <array>
@@ -188,6 +189,8 @@ public:
 
     QWidget* StatusBar = nullptr;
     std::array<QLabel*, 4> StatusPanels{};
+    QWidget* gridViewport_ = nullptr;  // compared only, never followed
+    QPixmap logo_;                     // the logo at its own size, with the instrument's name
     QFrame* OutputNotice = nullptr;
     QLabel* OutputNoticeLbl = nullptr;
     QPushButton* OutputNoticeSynthBtn = nullptr;
@@ -217,6 +220,8 @@ private:
     void CreateEventPage();
     void CreateStatusBar();
     void CreateOutputNotice(QWidget* parent);
+    void FitToScreen();
+    void FitLogo();
     // A player message (an output that failed): shown in the notice bar, with
     // the built-in synth offered when another output failed.
     void ShowOutputNotice(const QString& text);

@@ -40,13 +40,31 @@ void T_MainWindow::SelectRow(int row) {
     EkranGrid->scrollTo(EventModel->index(row, 0));
 }
 
+// The columns fill the visible width exactly, so nothing ever scrolls sideways,
+// and are measured in the list's font: the event column holds the longest
+// controller name at any scaling; the data column takes the rest.
 void T_MainWindow::SetEventColumnWidths() {
-    const int w = EkranGrid->width();
-    EkranGrid->setColumnWidth(0, 80);
-    EkranGrid->setColumnWidth(1, 110);
-    EkranGrid->setColumnWidth(2, 80);
-    EkranGrid->setColumnWidth(3, static_cast<int>((w - 270) * 0.39));
-    EkranGrid->setColumnWidth(4, static_cast<int>((w - 270) * 0.59));
+    const QFontMetrics cells(EkranGrid->font());
+    const QFontMetrics header(EkranGrid->horizontalHeader()->font());
+    const int pad = cells.horizontalAdvance(QStringLiteral("00"));
+    const auto fit = [&](int chars, int column) {
+        const QString title = EventModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        return std::max(cells.horizontalAdvance(QString(chars, QChar('0'))), header.horizontalAdvance(title)) + pad;
+    };
+    std::array<int, 5> widths = {fit(7, 0), fit(10, 1), fit(2, 2), fit(20, 3), fit(24, 4)};
+    const int available = EkranGrid->viewport()->width();
+    const int fixed = widths[0] + widths[1] + widths[2] + widths[3];
+    if (available >= fixed + widths[4]) {
+        widths[4] = available - fixed;
+    } else {
+        // Too narrow for all of it: every column gives up the same share.
+        const double share = static_cast<double>(available) / (fixed + widths[4]);
+        int used = 0;
+        for (int c = 0; c < 4; ++c)
+            used += widths[static_cast<std::size_t>(c)] = static_cast<int>(widths[static_cast<std::size_t>(c)] * share);
+        widths[4] = std::max(0, available - used);
+    }
+    for (int c = 0; c < 5; ++c) EkranGrid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 void T_MainWindow::resizeEvent(QResizeEvent* event) {
@@ -55,9 +73,17 @@ void T_MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool T_MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport, not the grid: it has its new width when it hears of it.
+    if (watched == gridViewport_ && event->type() == QEvent::Resize) SetEventColumnWidths();
     if (watched == EkranGrid) {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int key = k->key();
+            // Ctrl+Home and Ctrl+End go to the first and last row, not to a corner cell.
+            if ((key == Qt::Key_Home || key == Qt::Key_End) && (k->modifiers() & Qt::ControlModifier)) {
+                if (Rows.RowCount() > 0) SelectRow(key == Qt::Key_Home ? 0 : Rows.RowCount() - 1);
+                return true;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Insert || key == Qt::Key_Delete ||
                 key == Qt::Key_Space) {
                 EkranGridKeyPress(key);
@@ -65,11 +91,10 @@ bool T_MainWindow::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::KeyRelease) {
             if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) EkranGridKeyRelease();
-        } else if (event->type() == QEvent::Resize) {
-            SetEventColumnWidths();
         }
         return false;
     }
+    if (watched == LogoImg && event->type() == QEvent::Resize) FitLogo();
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == StatusBar ||
             std::find(StatusPanels.begin(), StatusPanels.end(), watched) != StatusPanels.end()) {

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -108,7 +108,7 @@ void TKaraokePage::CreateControls() {
     auto* lyricLayout = new QVBoxLayout(LyricPnl);
     lyricLayout->setContentsMargins(0, 0, 0, 0);
     LyricBox = Named(new TImageBox(this, LyricPnl), "LyricBox");
-    LyricBox->setMinimumHeight(150);
+    LyricBox->setMinimumHeight(56);
     lyricLayout->addWidget(LyricBox);
     page->addWidget(LyricPnl, 3);
     connect(LyricBox, &TImageBox::Resized, this, [this] { PaintLyrics(CurrentLyric); });
@@ -132,17 +132,19 @@ void TKaraokePage::CreateControls() {
     page->addWidget(SongPos);
     connect(SongPos, &QScrollBar::valueChanged, this, [this] { SongPosChange(); });
 
-    auto* viewRow = new QHBoxLayout();
+    // The view controls, the range with the syllables and the recording tabs
+    // stand beside the text tools in one row, so the page keeps its lyric box
+    // and roll on small screens.
+    auto* viewColumn = new QVBoxLayout();
     ChanelCmb = Named(new QComboBox(this), "ChanelCmb");
     for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QString());
     connect(ChanelCmb, &QComboBox::currentIndexChanged, this, [this] { ChanelCmbChange(); });
-    viewRow->addWidget(ChanelCmb);
+    viewColumn->addWidget(ChanelCmb);
     UpDn = Named(new QSpinBox(this), "UpDn");
     UpDn->setRange(2, 16);
     UpDn->setValue(6);
     connect(UpDn, &QSpinBox::valueChanged, this, [this] { UpDnClick(); });
-    viewRow->addWidget(UpDn);
-    viewRow->addStretch(1);
+    viewColumn->addWidget(UpDn);
     PlyJmpGrp = Named(new QGroupBox(this), "PlyJmpGrp");
     auto* jump = new QHBoxLayout(PlyJmpGrp);
     jump->setContentsMargins(4, 2, 4, 2);
@@ -155,8 +157,8 @@ void TKaraokePage::CreateControls() {
     jump->addWidget(QPlayBtn);
     jump->addWidget(SkokBtn);
     jump->addWidget(OdTaktEdit);
-    viewRow->addWidget(PlyJmpGrp);
-    page->addLayout(viewRow);
+    viewColumn->addWidget(PlyJmpGrp);
+    viewColumn->addStretch(1);
     const auto barOfEdit = [this] {
         bool ok = false;
         const int bar = OdTaktEdit->text().toInt(&ok);
@@ -171,38 +173,56 @@ void TKaraokePage::CreateControls() {
     InsertGrp = Named(new QGroupBox(this), "InsertGrp");
     auto* insert = new QVBoxLayout(InsertGrp);
     insert->setContentsMargins(4, 4, 4, 4);
-    LyricToolBar = Named(new QToolBar(InsertGrp), "LyricToolBar");
-    LyricToolBar->setIconSize(QSize(24, 24));
+    // Two plain rows of buttons, text tools and chord tools: a toolbar would
+    // hide buttons behind its overflow arrow in narrow windows and long
+    // languages; a row of its own always asks for the room it needs.
+    const auto toolRow = [this](const char* name) {
+        auto* row = Named(new QWidget(InsertGrp), name);
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        return row;
+    };
+    LyricToolBar = toolRow("LyricToolBar");
+    ChordToolBar = toolRow("ChordToolBar");
     TextTulLbl = Named(new QLabel(LyricToolBar), "TextTulLbl");
-    AkdTulLbl = Named(new QLabel(LyricToolBar), "AkdTulLbl");
-    LyricToolBar->addWidget(TextTulLbl);
+    AkdTulLbl = Named(new QLabel(ChordToolBar), "AkdTulLbl");
     WstawTxtBtn = ToolButton(LyricToolBar, "WstawTxtBtn", 24);
     OpenBtn = ToolButton(LyricToolBar, "OpenBtn", 24);
     CopyBtn = ToolButton(LyricToolBar, "CopyBtn", 24);
     ShiftBtn = ToolButton(LyricToolBar, "ShiftBtn", 24);
     UsunBtn = ToolButton(LyricToolBar, "UsunBtn", 24);
-    for (QToolButton* b : {WstawTxtBtn, OpenBtn, CopyBtn, ShiftBtn, UsunBtn}) LyricToolBar->addWidget(b);
-    LyricToolBar->addSeparator();
-    LyricToolBar->addWidget(AkdTulLbl);
-    CChordBtn = ToolButton(LyricToolBar, "CChordBtn", 24);
-    SChordBtn = ToolButton(LyricToolBar, "SChordBtn", 24);
-    UChordBtn = ToolButton(LyricToolBar, "UChordBtn", 24);
-    for (QToolButton* b : {CChordBtn, SChordBtn, UChordBtn}) LyricToolBar->addWidget(b);
-    LyricToolBar->addSeparator();
-    CofnijBtn = ToolButton(LyricToolBar, "CofnijBtn", 24);
+    CChordBtn = ToolButton(ChordToolBar, "CChordBtn", 24);
+    SChordBtn = ToolButton(ChordToolBar, "SChordBtn", 24);
+    UChordBtn = ToolButton(ChordToolBar, "UChordBtn", 24);
+    CofnijBtn = ToolButton(ChordToolBar, "CofnijBtn", 24);
     CofnijBtn->setEnabled(false);
-    LyricToolBar->addWidget(CofnijBtn);
+    auto* separator = new QFrame(ChordToolBar);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    for (QWidget* wd : std::initializer_list<QWidget*>{TextTulLbl, WstawTxtBtn, OpenBtn, CopyBtn, ShiftBtn, UsunBtn})
+        LyricToolBar->layout()->addWidget(wd);
+    for (QWidget* wd :
+         std::initializer_list<QWidget*>{AkdTulLbl, CChordBtn, SChordBtn, UChordBtn, separator, CofnijBtn})
+        ChordToolBar->layout()->addWidget(wd);
+    static_cast<QHBoxLayout*>(LyricToolBar->layout())->addStretch(1);
+    static_cast<QHBoxLayout*>(ChordToolBar->layout())->addStretch(1);
     insert->addWidget(LyricToolBar);
+    insert->addWidget(ChordToolBar);
     InsertMemo = Named(new QPlainTextEdit(InsertGrp), "InsertMemo");
     QFont memoFont = InsertMemo->font();
     memoFont.setPixelSize(16);
     InsertMemo->setFont(memoFont);
+    InsertMemo->setMinimumHeight(32);
+    // The lyric box above gets the height; the memo takes what the row has.
+    InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     QPalette memoPalette = InsertMemo->palette();
     memoPalette.setColor(QPalette::Base, QColor(0xE6, 0xE6, 0xE6));  // 15132390
     memoPalette.setColor(QPalette::Text, Qt::black);
     InsertMemo->setPalette(memoPalette);
     insert->addWidget(InsertMemo);
     tools->addWidget(InsertGrp, 1);
+    tools->addLayout(viewColumn);
     connect(WstawTxtBtn, &QToolButton::clicked, this, &TKaraokePage::WstawTxtBtnClick);
     connect(OpenBtn, &QToolButton::clicked, this, &TKaraokePage::OpenBtnClick);
     connect(CopyBtn, &QToolButton::clicked, this, &TKaraokePage::CopyBtnClick);
@@ -226,7 +246,8 @@ void TKaraokePage::CreateControls() {
     for (QLineEdit* e : {OdTaktMsk, DoTaktMsk}) e->installEventFilter(this);
     side->addLayout(range);
     SylabyGrp = Named(new QGroupBox(this), "SylabyGrp");
-    auto* syl = new QVBoxLayout(SylabyGrp);
+    auto* syl = new QHBoxLayout(SylabyGrp);
+    syl->setContentsMargins(4, 2, 4, 4);
     LangCmb = Named(new QComboBox(SylabyGrp), "LangCmb");
     for (const char* name : SyllableLanguageNames) LangCmb->addItem(QString::fromLatin1(name));
     LangCmb->setCurrentText(QStringLiteral("english"));
@@ -235,7 +256,12 @@ void TKaraokePage::CreateControls() {
     syl->addWidget(PodzielBtn);
     connect(PodzielBtn, &QPushButton::clicked, this, &TKaraokePage::PodzielBtnClick);
     side->addWidget(SylabyGrp);
+    side->addStretch(1);
+    tools->addLayout(side);
     RecTabs = Named(new QTabWidget(this), "RecTabs");
+    // Long tab names ("Szybkie wstawianie") are shown whole, never elided.
+    RecTabs->setElideMode(Qt::ElideNone);
+    RecTabs->setUsesScrollButtons(false);
     TabSheet1 = Named(new QWidget(RecTabs), "TabSheet1");
     TabSheet2 = Named(new QWidget(RecTabs), "TabSheet2");
     auto* rec = new QVBoxLayout(TabSheet1);
@@ -258,12 +284,11 @@ void TKaraokePage::CreateControls() {
     quick->addWidget(SylabyChck, 2, 0);
     RecTabs->addTab(TabSheet1, QString());
     RecTabs->addTab(TabSheet2, QString());
-    side->addWidget(RecTabs);
+    tools->addWidget(RecTabs);
     connect(RealTimeRecBtn, &QPushButton::clicked, this, &TKaraokePage::RealTimeRecBtnClick);
     connect(OdBtn, &QPushButton::clicked, this, &TKaraokePage::OdBtnClick);
     connect(DoBtn, &QPushButton::clicked, this, &TKaraokePage::DoBtnClick);
-    tools->addLayout(side);
-    page->addLayout(tools, 2);
+    page->addLayout(tools);
     RolkaBox->SetView(LeftTick(), Zoom());
 }
 

@@ -25,7 +25,6 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QTabWidget;
-class QToolBar;
 class QToolButton;
 
 namespace sonaro::ui {
@@ -146,7 +145,8 @@ public:
     QLineEdit* OdTaktEdit = nullptr;
     QGroupBox* InsertGrp = nullptr;
     QPlainTextEdit* InsertMemo = nullptr;
-    QToolBar* LyricToolBar = nullptr;
+    QWidget* ChordToolBar = nullptr;
+    QWidget* LyricToolBar = nullptr;
     QLabel *TextTulLbl = nullptr, *AkdTulLbl = nullptr, *OdLbl = nullptr, *DoLbl = nullptr;
     QLineEdit *OdTaktMsk = nullptr, *DoTaktMsk = nullptr;
     QToolButton *WstawTxtBtn = nullptr, *OpenBtn = nullptr, *CopyBtn = nullptr, *ShiftBtn = nullptr, *UsunBtn = nullptr,

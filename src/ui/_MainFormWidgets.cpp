@@ -224,14 +224,13 @@ void T_MainWindow::CreateTopPanel() {
     MetronomLbl->setMinimumWidth(90);
     MetronomLbl->setAlignment(Qt::AlignCenter);
     row->addWidget(MetronomLbl);
-    row->addStretch(1);
     LogoImg = Named(new QLabel(TopPnl), "LogoImg");
-    // A narrow window cuts the logo from the left: the instrument's name stays.
     LogoImg->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LogoImg->setMinimumWidth(160);
-    LogoImg->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    LogoImg->setMinimumWidth(120);
+    LogoImg->setFixedHeight(48);
+    LogoImg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     LogoImg->installEventFilter(this);
-    row->addWidget(LogoImg);
+    row->addWidget(LogoImg, 1);
     connect(PlayImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdStart, 1 << 16 | 20); });
     connect(StopBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdStop); });
     connect(PauseOnImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdPause); });
@@ -273,6 +272,8 @@ void T_MainWindow::CreateEventPage() {
     EkranGrid->horizontalHeader()->setFont(font());
     EkranGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     EkranGrid->installEventFilter(this);
+    gridViewport_ = EkranGrid->viewport();
+    gridViewport_->installEventFilter(this);
     row->addWidget(EkranGrid, 1);
     connect(EkranGrid, &QTableView::doubleClicked, this, [this] { EdytujPopClick(); });
 
@@ -300,7 +301,7 @@ void T_MainWindow::CreateEventPage() {
         Ch[c] = new QCheckBox(QStringLiteral("%1").arg(c + 1, 2, 10, QChar('0')), SciezkiPnl);
         Ch[c]->setObjectName(name);
         Ch[c]->setChecked(true);
-        boxes->addWidget(Ch[c], c % 8, c / 8);
+        boxes->addWidget(Ch[c], c / 4, c % 4);
         connect(Ch[c], &QCheckBox::clicked, this, [this] {
             if (!ChannelGuard) RebuildEventList();
         });
@@ -314,7 +315,7 @@ void T_MainWindow::CreateEventPage() {
     side->addLayout(allRev);
     connect(AllBtn, &QPushButton::clicked, this, &T_MainWindow::AllBtnClick);
     connect(RevBtn, &QPushButton::clicked, this, &T_MainWindow::RevBtnClick);
-    side->addSpacing(12);
+    side->addSpacing(6);
     TypCmb = Named(new QComboBox(SciezkiPnl), "TypCmb");
     for (const TEventKind& k : EventKinds()) TypCmb->addItem(QString::fromLatin1(k.name));
     TypCmb->setCurrentText(QStringLiteral("Program Change"));
@@ -323,7 +324,7 @@ void T_MainWindow::CreateEventPage() {
     FindBtn->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
     side->addWidget(FindBtn);
     connect(FindBtn, &QPushButton::clicked, this, &T_MainWindow::FindBtnClick);
-    side->addSpacing(12);
+    side->addSpacing(6);
     auto* moves = new QGridLayout();
     struct MoveButton {
         QPushButton** member;
@@ -339,7 +340,7 @@ void T_MainWindow::CreateEventPage() {
                   m.name);
         b->setProperty("Tag", m.tag);
         *m.member = b;
-        moves->addWidget(b, i % 3, i / 3);
+        moves->addWidget(b, i / 3, i % 3);
         const int tag = m.tag;
         connect(b, &QPushButton::clicked, this, [this, tag] { MoveSelected(tag); });
         ++i;

@@ -6,15 +6,20 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "EventListModel.h"
@@ -116,6 +121,41 @@ bool IsLanguageName(const QString& t) {
     return names.match(t).hasMatch();
 }
 
+// What a user cannot read or reach on a page: controls squeezed below their
+// smallest size, cut by the page's edge, texts cut in buttons and tabs, tool
+// buttons pushed behind a toolbar's overflow arrow.
+QStringList HiddenOnPage(QWidget* page) {
+    QStringList out;
+    const QRect area = page->rect();
+    for (QWidget* c : page->findChildren<QWidget*>()) {
+        // Unnamed widgets and Qt's own inner parts are measured through their owner.
+        if (!c->isVisibleTo(page) || c->objectName().isEmpty() || c->objectName().startsWith(QStringLiteral("qt_")))
+            continue;
+        const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                             qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                             qobject_cast<QGroupBox*>(c) || qobject_cast<QTabWidget*>(c);
+        if (!control) continue;
+        const QRect r(c->mapTo(page, QPoint(0, 0)), c->size());
+        const QSize least = c->minimumSizeHint();
+        if (!area.contains(r)) out << c->objectName() + QStringLiteral(" outside");
+        if (least.isValid() && (c->width() < least.width() || c->height() < least.height()))
+            out << c->objectName() + QStringLiteral(" squeezed");
+        if (auto* b = qobject_cast<QPushButton*>(c); b && !b->text().isEmpty()) {
+            const int need = b->fontMetrics().horizontalAdvance(b->text());
+            if (b->width() < need) out << c->objectName() + QStringLiteral(" text cut");
+        }
+        if (auto* t = qobject_cast<QTabWidget*>(c))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->tabBar()->tabRect(i).width() < t->tabBar()->fontMetrics().horizontalAdvance(t->tabText(i)))
+                    out << c->objectName() + QStringLiteral(" tab cut");
+    }
+    for (QToolBar* bar : page->findChildren<QToolBar*>())
+        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            more && more->isVisible())
+            out << bar->objectName() + QStringLiteral(" overflows");
+    return out;
+}
+
 }  // namespace
 
 class TestMainForm : public QObject {
@@ -129,7 +169,10 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
         for (const char* name : {"PolskiMnu", "EnglishMnu", "SlovenskyMnu", "DeutschMnu", "NederlaMnu"})
             QVERIFY(!w->findChild<QAction*>(name)->isChecked());
-        QCOMPARE(w->size(), QSize(812, 613));
+        // Most of the screen, never more than it, never less than the layouts need.
+        const QRect free = w->screen()->availableGeometry();
+        QVERIFY(w->width() <= free.width() && w->height() <= free.height());
+        QVERIFY(w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height());
         QCOMPARE(w->MainPage->currentWidget(), w->EvtTab);
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro"));
         QCOMPARE(w->PlikMnu->title(), ui::Tx(4000, 900));
@@ -530,6 +573,48 @@ private slots:
             QVERIFY2(left.isEmpty(),
                      qPrintable(QString::fromLatin1(locale) + QStringLiteral(": ") + left.join(QStringLiteral(" | "))));
         }
+    }
+
+    // 1920x1080 at 200 % is 960x540, less a desktop's top bar and the title
+    // bar: about 960x470 for the window. At its smallest
+    // both pages still show every control whole, in the longest languages.
+    void everythingFitsTheSmallestWindow() {
+        TUiRig rig;
+        for (const char* locale : {"en_GB", "pl_PL", "de_DE"}) {
+            TUiRig::ClearSettings();
+            auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QString::fromLatin1(locale));
+            const QSize least = w->minimumSizeHint();
+            QVERIFY2(least.width() <= 960 && least.height() <= 470,
+                     qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+            w->show();
+            w->resize(least);
+            for (QWidget* page : {w->EvtTab, w->KarTab}) {
+                w->MainPage->setCurrentWidget(page);
+                Pump();
+                const QStringList hidden = HiddenOnPage(page);
+                QVERIFY2(hidden.isEmpty(), qPrintable(QString::fromLatin1(locale) + QStringLiteral(": ") +
+                                                      hidden.join(QStringLiteral(", "))));
+            }
+            // The event column holds a controller's whole name; nothing scrolls sideways.
+            const int events = w->EkranGrid->columnWidth(3);
+            QVERIFY(events >= w->EkranGrid->fontMetrics().horizontalAdvance(QStringLiteral("Bank Select MSB")));
+            int sum = 0;
+            for (int c = 0; c < 5; ++c) sum += w->EkranGrid->columnWidth(c);
+            QVERIFY(sum <= w->EkranGrid->viewport()->width());
+        }
+    }
+
+    void ctrlEndGoesToTheLastRowWithoutScrollingSideways() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        w->EkranGrid->setFocus();
+        QTest::keyClick(w->EkranGrid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w->SelectedRow(), w->Rows.RowCount() - 1);
+        QCOMPARE(w->EkranGrid->horizontalScrollBar()->value(), 0);
+        QCOMPARE(w->EkranGrid->currentIndex().column(), 0);
+        QTest::keyClick(w->EkranGrid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(w->SelectedRow(), 0);
     }
 
     void listeningSendsTheSelectedEvent() {
