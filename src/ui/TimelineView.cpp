@@ -185,6 +185,30 @@ void TTimelineView::Release(const QPoint& pos, Qt::MouseButton button, Qt::Keybo
     if (frameOnImage_) Repaint();
 }
 
+std::vector<TLabelPlace> PlaceLabels(const std::vector<TLabelSpan>& spans, int gap) {
+    std::vector<TLabelPlace> out(spans.size());
+    // The room before the next label on the same row; the last one has all it wants.
+    const auto room = [&](std::size_t i, std::size_t next) {
+        return next < spans.size() ? std::max(0, spans[next].x - spans[i].x - gap) : spans[i].full;
+    };
+    std::vector<std::size_t> moved;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const int r = room(i, i + 1);
+        if (r >= spans[i].least || r >= spans[i].full) {
+            out[i] = {0, std::min(spans[i].full, r)};
+        } else {
+            out[i].row = 1;
+            moved.push_back(i);
+        }
+    }
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const std::size_t i = moved[k];
+        const int r = k + 1 < moved.size() ? room(i, moved[k + 1]) : spans[i].full;
+        out[i].width = std::min(spans[i].full, r);
+    }
+    return out;
+}
+
 void TTimelineView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!image_.isNull()) p.drawImage(0, 0, image_);

@@ -54,6 +54,21 @@ struct TTimelineBand {
     bool lineAbove = false;  // a black line on the band's top edge
 };
 
+// Labels along the view (syllables) that must not cover one another: where a
+// label's whole text does not fit before the next one starts, it is cut short
+// (its text shown to `width`, with an ellipsis); where not even `least` fits,
+// it moves to a second row, where the same rule holds among the moved ones.
+struct TLabelSpan {
+    int x = 0;      // left edge, in designed pixels; spans come sorted by x
+    int full = 0;   // width of the whole text
+    int least = 0;  // width of the first letter and an ellipsis
+};
+struct TLabelPlace {
+    int row = 0;    // 0 the band's row, 1 the second row
+    int width = 0;  // room given; below `full`, the text is shortened
+};
+std::vector<TLabelPlace> PlaceLabels(const std::vector<TLabelSpan>& spans, int gap = 2);
+
 class TTimelineView;
 
 // What a view shows. The view asks; the client answers from its own model.

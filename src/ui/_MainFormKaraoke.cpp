@@ -41,6 +41,8 @@ constexpr int kReach = 32, kNoteReach = 8;
 const QColor kGrey(128, 128, 128);
 const QColor kBand(125, 125, 125);
 const QColor kCream(255, 251, 240);
+const QColor kRangeShade(255, 214, 0, 90);
+const QColor kRangeEdge(230, 120, 0);
 
 int BandOf(TRollKind kind) {
     switch (kind) {
@@ -243,7 +245,13 @@ void TKaraokePage::CreateControls() {
     range->addWidget(OdTaktMsk, 0, 1);
     range->addWidget(DoLbl, 1, 0);
     range->addWidget(DoTaktMsk, 1, 1);
-    for (QLineEdit* e : {OdTaktMsk, DoTaktMsk}) e->installEventFilter(this);
+    for (QLineEdit* e : {OdTaktMsk, DoTaktMsk}) {
+        e->installEventFilter(this);
+        // The range is drawn on the roll.
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (Active()) PaintRoll();
+        });
+    }
     side->addLayout(range);
     SylabyGrp = Named(new QGroupBox(this), "SylabyGrp");
     auto* syl = new QHBoxLayout(SylabyGrp);
@@ -448,6 +456,8 @@ void TKaraokePage::BeginPaint(TTimelineView& view) {
 }
 
 void TKaraokePage::PaintBand(TTimelineView& view, QPainter& p, int band, const QRect& area) {
+    if (band == kLyricBand) PaintLyricBand(view, p, area);
+    if (band == kRangeBand) PaintRange(view, p, area);
     const int f = view.FontHeight();
     const int textTop = area.top() + (area.height() - f) / 2;
     const QFontMetrics& metrics = view.Metrics();
@@ -458,14 +468,8 @@ void TKaraokePage::PaintBand(TTimelineView& view, QPainter& p, int band, const Q
             case TRollKind::Note:
                 p.drawPixmap(x, area.top() + 5, nuta_);
                 break;
-            case TRollKind::Lyric: {
-                const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Doc->CodePage)));
-                const QRect r(x, textTop, metrics.horizontalAdvance(s), f);
-                p.fillRect(r, kCream);
-                p.setPen(Qt::black);
-                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, s);
-                break;
-            }
+            case TRollKind::Lyric:
+                break;  // below, all at once
             case TRollKind::Chord: {
                 const QString s = Decode(item.text);
                 p.setPen(Qt::black);
@@ -474,6 +478,47 @@ void TKaraokePage::PaintBand(TTimelineView& view, QPainter& p, int band, const Q
             }
         }
     }
+}
+
+// The syllables of the view, placed so none covers another at any zoom.
+void TKaraokePage::PaintLyricBand(TTimelineView& view, QPainter& p, const QRect& area) {
+    const int f = view.FontHeight();
+    const QFontMetrics& metrics = view.Metrics();
+    const QString ellipsis(QChar(0x2026));
+    std::vector<QString> texts;
+    std::vector<TLabelSpan> spans;
+    for (const TRollItem& item : rollItems_) {
+        if (item.kind != TRollKind::Lyric) continue;
+        const QString s = QString::fromStdString(RollLyricText(DecodeText(item.text, Doc->CodePage)));
+        const int least = s.size() > 1 ? metrics.horizontalAdvance(s.left(1) + ellipsis) : metrics.horizontalAdvance(s);
+        spans.push_back({view.XOf(item.tick), metrics.horizontalAdvance(s), least});
+        texts.push_back(s);
+    }
+    const std::vector<TLabelPlace> places = PlaceLabels(spans);
+    const int rows[2] = {area.top() + (area.height() - f) / 2, area.top() - f - 1};
+    p.setPen(Qt::black);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const TLabelPlace& at = places[i];
+        if (at.width <= 0) continue;
+        const QRect r(spans[i].x, rows[at.row], at.width, f);
+        const QString shown =
+            at.width < spans[i].full ? metrics.elidedText(texts[i], Qt::ElideRight, at.width) : texts[i];
+        p.fillRect(r, kCream);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+}
+
+// The tools' bar range, from the two entries: shaded along the bottom band,
+// its ends marked through the whole roll.
+void TKaraokePage::PaintRange(TTimelineView& view, QPainter& p, const QRect& area) {
+    int64_t from = 0, thru = 0;
+    if (!Doc->Song->Loaded || !RangeTicks(from, thru)) return;
+    const int x0 = view.XOf(std::min(from, thru)), x1 = view.XOf(std::max(from, thru));
+    if (x1 < 0 || x0 > view.width()) return;
+    p.fillRect(QRect(QPoint(x0, area.top()), QPoint(x1, area.bottom())), kRangeShade);
+    p.setPen(QPen(kRangeEdge, 2));
+    p.drawLine(x0, 0, x0, area.bottom());
+    p.drawLine(x1, 0, x1, area.bottom());
 }
 
 TTimelineHit TKaraokePage::ItemAt(TTimelineView& view, int band, int64_t tick) {
@@ -566,6 +611,12 @@ void TKaraokePage::RollPressed(const TTimelineMouse& m) {
         } else if (right) {
             Hooks().PlaySound(QStringLiteral("PIKDN"));
             DoTaktMsk->setText(where);
+        }
+        // Picked backwards, the two ends change places: both picks are kept.
+        if (BarBeatKey(DoTaktMsk->text().toStdString()) < BarBeatKey(OdTaktMsk->text().toStdString())) {
+            const QString from = DoTaktMsk->text();
+            DoTaktMsk->setText(OdTaktMsk->text());
+            OdTaktMsk->setText(from);
         }
     }
 }

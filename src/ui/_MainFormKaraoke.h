@@ -168,6 +168,8 @@ private:
     void ShiftRange(TKaraokeKind kind);
     void DeleteRange(TKaraokeKind kind);
     bool RangeTicks(int64_t& from, int64_t& thru) const;
+    void PaintLyricBand(TTimelineView& view, QPainter& p, const QRect& area);
+    void PaintRange(TTimelineView& view, QPainter& p, const QRect& area);
     void StopPlayback();
     // A change through the document's edit path, stopping playback first.
     bool Edit(const QString& label, const std::function<void(TGMidi2&)>& change, bool snapshot = false);

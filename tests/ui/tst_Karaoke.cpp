@@ -155,6 +155,26 @@ private slots:
         QCOMPARE(f.rig.Sounds, (QStringList{"PIKUP", "PIKDN"}));
     }
 
+    // A range picked backwards is put in order, keeping both picks, and the
+    // roll shades it.
+    void aRangePickedBackwardsIsOrderedAndDrawn() {
+        Fixture f(RollSong());
+        f.k->RolkaBoxMouseDown(200, kRangeBand, Qt::RightButton, Qt::NoModifier);  // thru 004-01
+        f.k->RolkaBoxMouseDown(260, kRangeBand, Qt::LeftButton, Qt::NoModifier);   // from 005-01, after thru
+        QCOMPARE(f.k->OdTaktMsk->text(), QStringLiteral("004-01"));
+        QCOMPARE(f.k->DoTaktMsk->text(), QStringLiteral("005-01"));
+        const QImage& roll = f.k->RolkaBox->Image();
+        const qreal ratio = roll.devicePixelRatio();
+        const int y = static_cast<int>((f.k->RolkaBox->height() - 3) * ratio);
+        const auto shaded = [&](int64_t tick) {
+            const QColor c = roll.pixelColor(static_cast<int>(f.k->RolkaBox->XOf(tick) * ratio), y);
+            return c.red() > c.blue() + 40;  // yellow over the grey
+        };
+        QVERIFY(shaded(1500));   // inside 004-01 .. 005-01 (ticks 1152 .. 1536)
+        QVERIFY(!shaded(900));   // before
+        QVERIFY(!shaded(1800));  // after
+    }
+
     void anotherSongStartsTheRollAndTheRangeOver() {
         Fixture f(RollSong());
         f.k->RolkaBoxMouseDown(200, kRangeBand, Qt::RightButton, Qt::NoModifier);  // thru 004-01

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <climits>
+#include <random>
 
 #include "TimelineView.h"
 
@@ -189,6 +191,51 @@ private slots:
         QCOMPARE(press.tick, 1206);
         QCOMPARE(press.hit.item, 0);
         QCOMPARE(press.hit.distance, 6);
+    }
+
+    // Syllables never cover one another: on each row a label ends before the
+    // next one on that row starts; a label is shortened only when the next
+    // one comes first, and moves to the second row only when not even one
+    // letter and an ellipsis fit.
+    void labelsNeverCoverEachOther() {
+        struct Case {
+            std::vector<TLabelSpan> spans;
+            std::vector<TLabelPlace> want;
+        };
+        const std::vector<Case> cases = {
+            {{{0, 30, 12}, {50, 30, 12}}, {{0, 30}, {0, 30}}},                        // room for both
+            {{{0, 30, 12}, {20, 30, 12}}, {{0, 18}, {0, 30}}},                        // the first is shortened
+            {{{0, 30, 12}, {5, 30, 12}, {40, 30, 12}}, {{1, 30}, {0, 30}, {0, 30}}},  // crowded: second row
+        };
+        for (const Case& c : cases) {
+            const std::vector<TLabelPlace> got = PlaceLabels(c.spans);
+            QCOMPARE(got.size(), c.want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                QCOMPARE(got[i].row, c.want[i].row);
+                QCOMPARE(got[i].width, c.want[i].width);
+            }
+        }
+        std::mt19937 random(7);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<TLabelSpan> spans;
+            int x = 0;
+            for (int i = 0; i < 40; ++i) {
+                x += static_cast<int>(random() % 30);
+                const int full = 8 + static_cast<int>(random() % 40);
+                spans.push_back({x, full, std::min(full, 14)});
+            }
+            const std::vector<TLabelPlace> got = PlaceLabels(spans);
+            for (int row = 0; row < 2; ++row) {
+                int end = INT_MIN;
+                for (std::size_t i = 0; i < spans.size(); ++i) {
+                    if (got[i].row != row) continue;
+                    QVERIFY(spans[i].x >= end);
+                    QVERIFY(got[i].width <= spans[i].full);
+                    if (row == 0) QVERIFY(got[i].width >= std::min(spans[i].least, spans[i].full));
+                    end = spans[i].x + got[i].width;
+                }
+            }
+        }
     }
 
     void gridLinesAndLabelsThatNeverCoverEachOther() {
