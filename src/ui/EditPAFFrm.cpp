@@ -1,0 +1,96 @@
+#include "EditPAFFrm.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "ChannelBox.h"
+#include "ChannelEdits.h"
+#include "SongDocument.h"
+#include "UiCommon.h"
+
+namespace sonaro::ui {
+
+TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
+    setObjectName(QStringLiteral("EditPAFDlg"));
+    setModal(true);
+
+    NutaGrp = new QGroupBox(this);
+    NutaGrp->setObjectName(QStringLiteral("NutaGrp"));
+    NoteBar = MakeValueBar(NutaGrp, "NoteBar", 0, 127);
+    NoteLbl = MakeValueLabel(NutaGrp, "NoteLbl", QStringLiteral("[000] C#-2"));
+    auto* note = new QHBoxLayout(NutaGrp);
+    note->addWidget(NoteBar, 1);
+    note->addWidget(NoteLbl);
+    connect(NoteBar, &QSlider::valueChanged, this, [this](int v) { NoteLbl->setText(NoteLabelText(v)); });
+
+    ValueGrp = new QGroupBox(this);
+    ValueGrp->setObjectName(QStringLiteral("ValueGrp"));
+    ValueBar = MakeValueBar(ValueGrp, "ValueBar", 0, 127);
+    ValueLbl = MakeValueLabel(ValueGrp, "ValueLbl", QStringLiteral("000"));
+    auto* value = new QHBoxLayout(ValueGrp);
+    value->addWidget(ValueBar, 1);
+    value->addWidget(ValueLbl);
+    connect(ValueBar, &QSlider::valueChanged, this, [this](int v) { ValueLbl->setText(QString::number(v)); });
+
+    ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
+    ChannelGrp->setObjectName(QStringLiteral("ChannelGrp"));
+
+    auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
+    connect(OkBtn, &QPushButton::clicked, this, &TEditPAFDlg::OkBtnClick);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(NutaGrp);
+    main->addWidget(ValueGrp);
+    auto* channelRow = new QHBoxLayout;
+    channelRow->addWidget(ChannelGrp);
+    channelRow->addStretch(1);
+    main->addLayout(channelRow);
+    main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    LoadTexts();
+    NoteLbl->setText(NoteLabelText(NoteBar->value()));
+    ValueLbl->setText(QString::number(ValueBar->value()));
+}
+
+void TEditPAFDlg::LoadTexts() {
+    const int lb = Doc->LanguageBase;
+    setWindowTitle(Tx(lb, 690));
+    NutaGrp->setTitle(Tx(lb, 566));
+    ValueGrp->setTitle(Tx(lb, 681));
+    LoadChannelGroup(ChannelGrp, ChanelBox, lb);
+    LoadApplyRow(OkBtn, AnulujBtn, lb);
+}
+
+void TEditPAFDlg::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) ReadEvent();
+    QDialog::showEvent(event);
+}
+
+void TEditPAFDlg::ReadEvent() {
+    const bool valid = Doc->SongLoaded() && IsChannelMessageAt(*Doc->Song, Index, kPolyPressure);
+    for (QWidget* w : {static_cast<QWidget*>(NutaGrp), static_cast<QWidget*>(ValueGrp),
+                       static_cast<QWidget*>(ChannelGrp), static_cast<QWidget*>(OkBtn)})
+        w->setEnabled(valid);
+    if (!valid) return;
+    const TEventTab& e = Doc->Song->Events[static_cast<std::size_t>(Index)];
+    ChanelBox->setCurrentIndex(e[1] & 0x0F);
+    NoteBar->setValue(e[2]);
+    ValueBar->setValue(e[3]);
+    NoteLbl->setText(NoteLabelText(NoteBar->value()));
+    ValueLbl->setText(QString::number(ValueBar->value()));
+}
+
+void TEditPAFDlg::OkBtnClick() {
+    if (!OkBtn->isEnabled()) return;
+    ApplyChannelMessage(this, Doc, Index, kPolyPressure, ChanelBox->currentIndex(),
+                        {NoteBar->value(), ValueBar->value()});
+}
+
+}  // namespace sonaro::ui
