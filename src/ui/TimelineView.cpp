@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <climits>
 #include <limits>
 
 #include "UiCommon.h"
@@ -187,24 +188,28 @@ void TTimelineView::Release(const QPoint& pos, Qt::MouseButton button, Qt::Keybo
 
 std::vector<TLabelPlace> PlaceLabels(const std::vector<TLabelSpan>& spans, int gap) {
     std::vector<TLabelPlace> out(spans.size());
-    // The room before the next label on the same row; the last one has all it wants.
-    const auto room = [&](std::size_t i, std::size_t next) {
-        return next < spans.size() ? std::max(0, spans[next].x - spans[i].x - gap) : spans[i].full;
+    std::ptrdiff_t last[2] = {-1, -1};  // the label that ends each row so far
+    const auto end = [&](int row) {
+        const std::ptrdiff_t j = last[row];
+        return j < 0 ? INT_MIN : spans[static_cast<std::size_t>(j)].x + out[static_cast<std::size_t>(j)].width + gap;
     };
-    std::vector<std::size_t> moved;
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        const int r = room(i, i + 1);
-        if (r >= spans[i].least || r >= spans[i].full) {
-            out[i] = {0, std::min(spans[i].full, r)};
-        } else {
-            out[i].row = 1;
-            moved.push_back(i);
+        const int x = spans[i].x;
+        int row = x >= end(0) ? 0 : x >= end(1) ? 1 : -1;
+        // Both rows taken: the label before on a row gives up its tail, down
+        // to its first letter, to make room.
+        for (int r = 0; row < 0 && r < 2; ++r) {
+            const std::ptrdiff_t j = last[r];
+            if (j < 0) continue;
+            const TLabelSpan& before = spans[static_cast<std::size_t>(j)];
+            if (before.x + std::min(before.least, before.full) + gap <= x) {
+                out[static_cast<std::size_t>(j)].width = x - gap - before.x;
+                row = r;
+            }
         }
-    }
-    for (std::size_t k = 0; k < moved.size(); ++k) {
-        const std::size_t i = moved[k];
-        const int r = k + 1 < moved.size() ? room(i, moved[k + 1]) : spans[i].full;
-        out[i].width = std::min(spans[i].full, r);
+        if (row < 0) continue;  // no room on either row at this zoom
+        out[i] = {row, spans[i].full};
+        last[row] = static_cast<std::ptrdiff_t>(i);
     }
     return out;
 }

@@ -54,10 +54,11 @@ struct TTimelineBand {
     bool lineAbove = false;  // a black line on the band's top edge
 };
 
-// Labels along the view (syllables) that must not cover one another: where a
-// label's whole text does not fit before the next one starts, it is cut short
-// (its text shown to `width`, with an ellipsis); where not even `least` fits,
-// it moves to a second row, where the same rule holds among the moved ones.
+// Labels along the view (syllables) that must not cover one another. Each
+// takes the first of two rows that is free where it starts; when neither is,
+// the label before it on a row is shortened (shown to `width`, with an
+// ellipsis, never below `least`) to make room; when that cannot be done
+// either, the label is left out (width 0) until the view is zoomed in.
 struct TLabelSpan {
     int x = 0;      // left edge, in designed pixels; spans come sorted by x
     int full = 0;   // width of the whole text
@@ -65,7 +66,7 @@ struct TLabelSpan {
 };
 struct TLabelPlace {
     int row = 0;    // 0 the band's row, 1 the second row
-    int width = 0;  // room given; below `full`, the text is shortened
+    int width = 0;  // room given; below `full`, the text is shortened; 0: left out
 };
 std::vector<TLabelPlace> PlaceLabels(const std::vector<TLabelSpan>& spans, int gap = 2);
 

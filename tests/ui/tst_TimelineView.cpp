@@ -194,9 +194,8 @@ private slots:
     }
 
     // Syllables never cover one another: on each row a label ends before the
-    // next one on that row starts; a label is shortened only when the next
-    // one comes first, and moves to the second row only when not even one
-    // letter and an ellipsis fit.
+    // next one on that row starts, and a shortened label keeps at least its
+    // first letter and an ellipsis.
     void labelsNeverCoverEachOther() {
         struct Case {
             std::vector<TLabelSpan> spans;
@@ -204,8 +203,9 @@ private slots:
         };
         const std::vector<Case> cases = {
             {{{0, 30, 12}, {50, 30, 12}}, {{0, 30}, {0, 30}}},                        // room for both
-            {{{0, 30, 12}, {20, 30, 12}}, {{0, 18}, {0, 30}}},                        // the first is shortened
-            {{{0, 30, 12}, {5, 30, 12}, {40, 30, 12}}, {{1, 30}, {0, 30}, {0, 30}}},  // crowded: second row
+            {{{0, 30, 12}, {20, 30, 12}}, {{0, 30}, {1, 30}}},                        // the second row
+            {{{0, 30, 12}, {5, 30, 12}, {20, 30, 12}}, {{0, 18}, {1, 30}, {0, 30}}},  // shortened
+            {{{0, 30, 12}, {5, 30, 12}, {10, 30, 12}}, {{0, 30}, {1, 30}, {0, 0}}},   // no room at all
         };
         for (const Case& c : cases) {
             const std::vector<TLabelPlace> got = PlaceLabels(c.spans);
@@ -228,10 +228,10 @@ private slots:
             for (int row = 0; row < 2; ++row) {
                 int end = INT_MIN;
                 for (std::size_t i = 0; i < spans.size(); ++i) {
-                    if (got[i].row != row) continue;
+                    if (got[i].row != row || got[i].width == 0) continue;
                     QVERIFY(spans[i].x >= end);
                     QVERIFY(got[i].width <= spans[i].full);
-                    if (row == 0) QVERIFY(got[i].width >= std::min(spans[i].least, spans[i].full));
+                    QVERIFY(got[i].width >= std::min(spans[i].least, spans[i].full));
                     end = spans[i].x + got[i].width;
                 }
             }
