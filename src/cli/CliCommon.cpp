@@ -38,6 +38,7 @@ const char* const kUsage =
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
+    "  tempo --percent P FILE...  every tempo faster (P > 0) or slower by P beats per minute, -30..30\n"
     "  validate FILE...           prepare songs for the instrument (Validation SMF, actions 1..9:\n"
     "                             1 soft notes, 2 unneeded events, 3 NRPN to CC, 4 CC7 to CC11,\n"
     "                             5 repeated states, 6 set-up block, 7 GM2 banks, 8 duplicate notes,\n"

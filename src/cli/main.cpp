@@ -112,6 +112,7 @@ int CmdFormatLyrics(const Context& ctx);
 int CmdLyrics(const Context& ctx);
 int CmdList(const Context& ctx);
 int CmdSyllables(const Context& ctx);
+int CmdTempo(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     if (command == "validate") return CmdValidate(ctx);
 
     if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
+    if (command == "tempo") return CmdTempo(ctx);
     // revoice commands
     if (command == "revoice") return CmdRevoice(ctx);
 
