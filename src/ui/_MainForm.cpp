@@ -22,13 +22,28 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "AboutForm.h"
+#include "EditCAFFrm.h"
+#include "EditCCFrm.h"
+#include "EditChordFrm.h"
+#include "EditEventFrm.h"
+#include "EditNoteFrm.h"
+#include "EditOfsetFrm.h"
+#include "EditPAFFrm.h"
+#include "EditPBFrm.h"
+#include "EditPGFrm.h"
+#include "EditSysexFrm.h"
+#include "EditTekstFrm.h"
 #include "MiniDaneFrm.h"
 #include "PlayerBridge.h"
 #include "SetPlayFrm.h"
+#include "SongTempoFrm.h"
 #include "StringTable.h"
 #include "SynthSink.h"
 #include "SystemOutputs.h"
 #include "UiCommon.h"
+#include "WstawForm.h"
+#include "_MainFormKaraoke.h"
 
 namespace sonaro::ui {
 
@@ -101,6 +116,21 @@ T_MainWindow::T_MainWindow(TOptions options) {
 
     SetPlayDlg = new TSetPlayDlg(Doc->LanguageBase, this);
     MiniDaneDlg = new TMiniDaneDlg(Doc->LanguageBase, this);
+    EditPBDlg = new TEditPBDlg(Doc, this);
+    EditNoteDlg = new TEditNoteDlg(Doc, this);
+    EditTekstDlg = new TEditTekstDlg(Doc, this);
+    EditPAFDlg = new TEditPAFDlg(Doc, this);
+    EditCCDlg = new TEditCCDlg(Doc, this);
+    EditPGDlg = new TEditPGDlg(Doc, this);
+    EditCAFDlg = new TEditCAFDlg(Doc, this);
+    EditSysexDlg = new TEditSysexDlg(Doc, this);
+    EditEventDlg = new TEditEventDlg(Doc, this);
+    EditChordDlg = new TEditChordDlg(Doc, this);
+    WstawDlg = new TWstawDlg(Doc, this);
+    SongTempoDlg = new TSongTempoDlg(Doc, this);
+    AboutBox = new TAboutBox(Doc, this);
+    EditOfsetDlg = new TEditOfsetDlg(Doc, this);
+    Karaoke->SetEditors(EditTekstDlg, EditChordDlg);
 
     // 14. start page
     MainPage->setCurrentWidget(StartPage == 0 ? EvtTab : KarTab);
@@ -123,6 +153,10 @@ T_MainWindow::~T_MainWindow() {
     delete takeCentralWidget();
     delete SetPlayDlg;
     delete MiniDaneDlg;
+    for (QDialog* d : std::initializer_list<QDialog*>{EditPBDlg, EditNoteDlg, EditTekstDlg, EditPAFDlg, EditCCDlg,
+                                                      EditPGDlg, EditCAFDlg, EditSysexDlg, EditEventDlg, EditChordDlg,
+                                                      WstawDlg, SongTempoDlg, AboutBox, EditOfsetDlg})
+        delete d;
     disconnect(Doc, nullptr, this, nullptr);
     Document.reset();
 }

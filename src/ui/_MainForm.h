@@ -34,6 +34,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -50,6 +51,20 @@ class TEventListModel;
 class TPlayerBridge;
 class TSetPlayDlg;
 class TMiniDaneDlg;
+class TEditNoteDlg;
+class TEditPAFDlg;
+class TEditCCDlg;
+class TEditPGDlg;
+class TEditCAFDlg;
+class TEditPBDlg;
+class TWstawDlg;
+class TEditSysexDlg;
+class TEditTekstDlg;
+class TEditEventDlg;
+class TEditChordDlg;
+class TEditOfsetDlg;
+class TSongTempoDlg;
+class TAboutBox;
 class TKaraokePage;
 
 class T_MainWindow : public QMainWindow {
@@ -199,6 +214,21 @@ public:
 
     TSetPlayDlg* SetPlayDlg = nullptr;
     TMiniDaneDlg* MiniDaneDlg = nullptr;
+    // The event editors, created once and shown for one event at a time.
+    TEditNoteDlg* EditNoteDlg = nullptr;
+    TEditPAFDlg* EditPAFDlg = nullptr;
+    TEditCCDlg* EditCCDlg = nullptr;
+    TEditPGDlg* EditPGDlg = nullptr;
+    TEditCAFDlg* EditCAFDlg = nullptr;
+    TEditPBDlg* EditPBDlg = nullptr;
+    TWstawDlg* WstawDlg = nullptr;
+    TEditSysexDlg* EditSysexDlg = nullptr;
+    TEditTekstDlg* EditTekstDlg = nullptr;
+    TEditEventDlg* EditEventDlg = nullptr;
+    TEditChordDlg* EditChordDlg = nullptr;
+    TEditOfsetDlg* EditOfsetDlg = nullptr;
+    TSongTempoDlg* SongTempoDlg = nullptr;
+    TAboutBox* AboutBox = nullptr;
 
 signals:
     // The answer to a position query (41, 50, 55) for the window that asked:
@@ -220,6 +250,10 @@ private:
     void CreateEventPage();
     void CreateStatusBar();
     void CreateOutputNotice(QWidget* parent);
+    int SelectedEvent() const;
+    void ShowEventEditor(QDialog* dialog, int& index, int event);
+    void GlobalTempoMnuClick();
+    void OprogramieMnuClick();
     void FitToScreen();
     void FitLogo();
     // A player message (an output that failed): shown in the notice bar, with

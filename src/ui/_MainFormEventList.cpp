@@ -10,9 +10,21 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+#include "EditCAFFrm.h"
+#include "EditCCFrm.h"
+#include "EditChordFrm.h"
+#include "EditEventFrm.h"
+#include "EditNoteFrm.h"
+#include "EditOfsetFrm.h"
+#include "EditPAFFrm.h"
+#include "EditPBFrm.h"
+#include "EditPGFrm.h"
+#include "EditSysexFrm.h"
+#include "EditTekstFrm.h"
 #include "EventListModel.h"
 #include "SetPlayFrm.h"
 #include "UiCommon.h"
+#include "WstawForm.h"
 #include "_MainForm.h"
 
 namespace sonaro::ui {
@@ -209,19 +221,68 @@ void T_MainWindow::RevBtnClick() {
     RebuildEventList();
 }
 
-// The event editors, the insert dialog and the offset dialog are not part of
-// the program yet: these commands check what they can and open nothing.
-void T_MainWindow::EdytujPopClick() {}
+// The event of the selected row, or -1.
+int T_MainWindow::SelectedEvent() const {
+    if (!SongLoaded()) return -1;
+    const int row = SelectedRow();
+    if (row < 0 || row >= Rows.RowCount()) return -1;
+    return Rows.RowIndex[static_cast<std::size_t>(row)];
+}
+
+// Shows an editor for one event; the list follows the change through the
+// announcement and keeps its row.
+void T_MainWindow::ShowEventEditor(QDialog* dialog, int& index, int event) {
+    const int row = SelectedRow();
+    index = event;
+    if (dialog->exec() == QDialog::Accepted) SelectRow(std::min(row, Rows.RowCount() - 1));
+}
+
+void T_MainWindow::EdytujPopClick() {
+    const int index = SelectedEvent();
+    if (index < 0) return;
+    const TEventTab& e = Doc->Song->Events[static_cast<std::size_t>(index)];
+    const int32_t code = e.Code();
+    switch (code & 0xFFF0) {
+        case 0x90:
+            return ShowEventEditor(EditNoteDlg, EditNoteDlg->Index, index);
+        case 0xA0:
+            return ShowEventEditor(EditPAFDlg, EditPAFDlg->Index, index);
+        case 0xB0:
+            return ShowEventEditor(EditCCDlg, EditCCDlg->Index, index);
+        case 0xC0:
+            return ShowEventEditor(EditPGDlg, EditPGDlg->Index, index);
+        case 0xD0:
+            return ShowEventEditor(EditCAFDlg, EditCAFDlg->Index, index);
+        case 0xE0:
+            return ShowEventEditor(EditPBDlg, EditPBDlg->Index, index);
+        default:
+            break;
+    }
+    if (code == kSysEx) return ShowEventEditor(EditSysexDlg, EditSysexDlg->Index, index);
+    if (code >= 0xFF01 && code <= 0xFF07) return ShowEventEditor(EditTekstDlg, EditTekstDlg->Index, index);
+    if (code == 0xFF51 || code == 0xFF58 || code == 0xFF59)
+        return ShowEventEditor(EditEventDlg, EditEventDlg->Index, index);
+    if (IsChordEvent(e)) return ShowEventEditor(EditChordDlg, EditChordDlg->Index, index);
+}
 
 void T_MainWindow::WstawPopClick() {
-    if (!SongLoaded()) return;
+    const int index = SelectedEvent();
+    if (index < 0) return;
     if (Playing()) {
         Info(this, Doc->LanguageBase, Msg(969));
         return;
     }
+    WstawDlg->Index = index;
+    if (WstawDlg->exec() != QDialog::Accepted || WstawDlg->InsertedIndex < 0) return;
+    const int row = Rows.RowOfEvent(WstawDlg->InsertedIndex);
+    if (row >= 0) SelectRow(row);
 }
 
-void T_MainWindow::OfsetPopClick() {}
+void T_MainWindow::OfsetPopClick() {
+    const int index = SelectedEvent();
+    if (index < 0) return;
+    ShowEventEditor(EditOfsetDlg, EditOfsetDlg->Index, index);
+}
 
 void T_MainWindow::UsunPopClick() {
     if (!SongLoaded()) return;

@@ -13,12 +13,14 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "AboutForm.h"
 #include "EventListModel.h"
 #include "FileIO.h"
 #include "MiniDaneFrm.h"
 #include "OpenSong.h"
 #include "RevoicePath.h"
 #include "SetPlayFrm.h"
+#include "SongTempoFrm.h"
 #include "UiCommon.h"
 #include "_MainForm.h"
 #include "_MainFormKaraoke.h"
@@ -273,12 +275,24 @@ void T_MainWindow::FillRecentMenu() {
 void T_MainWindow::UpdateCommandStates() {
     const bool song = SongLoaded();
     for (QAction* a : {ZapiszMnu, ZapiszJakoMnu, SaveTxtMnu, SuperRevMnu, TextToLyricMnu, UsunZnakiMnu, FormatLyricMnu,
-                       KorektaGTMnu, UsunDubleMnu})
+                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu})
         a->setEnabled(song);
     for (QToolButton* b : {ZapiszBtn, SuperRevBtn}) b->setEnabled(song);
     // Validation needs the dictionary as well.
     WalidatorMnu->setEnabled(song && Doc->Song->HasDictionary);
     OptiBtn->setEnabled(song && Doc->Song->HasDictionary);
+}
+
+void T_MainWindow::GlobalTempoMnuClick() {
+    if (!SongLoaded() || SongTempoDlg->exec() != QDialog::Accepted) return;
+    const int delta = SongTempoDlg->Delta();
+    if (delta == 0) return;
+    RunEdit(StepName(GlobalTempoMnu->text()), TEditGuard::StopFirst, 0,
+            [delta](TGMidi2& song) { song.ChangeTempo(static_cast<int16_t>(delta)); });
+}
+
+void T_MainWindow::OprogramieMnuClick() {
+    AboutBox->exec();
 }
 
 void T_MainWindow::SaveTxtMnuClick() {

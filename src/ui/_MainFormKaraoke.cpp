@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "EditChordFrm.h"
+#include "EditTekstFrm.h"
 #include "EventListRows.h"
 #include "PlayerBridge.h"
 #include "Syllables.h"
@@ -560,6 +562,25 @@ void TKaraokePage::RolkaBoxMouseUp(int x) {
     RolkaBox->Release(QPoint(x, RolkaBox->PressPos().y()), Qt::NoButton, Qt::NoModifier);
 }
 
+void TKaraokePage::SetEditors(TEditTekstDlg* text, TEditChordDlg* chord) {
+    TextEditor = text;
+    ChordEditor = chord;
+}
+
+// The editor opens once the press is over, so the roll is not held in the
+// middle of it while the dialog runs.
+template <class Dialog>
+void TKaraokePage::OpenEditor(Dialog* dialog, int event) {
+    if (!dialog) return;
+    QMetaObject::invokeMethod(
+        this,
+        [dialog, event] {
+            dialog->Index = event;
+            dialog->exec();
+        },
+        Qt::QueuedConnection);
+}
+
 void TKaraokePage::RollPressed(const TTimelineMouse& m) {
     TMidi& song = *Doc->Song;
     if (!song.Loaded) return;
@@ -573,7 +594,7 @@ void TKaraokePage::RollPressed(const TTimelineMouse& m) {
             if (shiftLeft) {
                 Edit(RollEditName(), [event](TGMidi2& s) { s.DeleteEvent(event); });
             } else if (right) {
-                // The chord editor opens here once it exists.
+                OpenEditor(ChordEditor, event);
             } else {
                 RolkaBox->PickUp(m, Qt::black, kReach);
             }
@@ -595,7 +616,7 @@ void TKaraokePage::RollPressed(const TTimelineMouse& m) {
             if (shiftLeft) {
                 Edit(RollEditName(), [event](TGMidi2& s) { s.DeleteEvent(event); });
             } else if (right) {
-                // The text editor opens here once it exists.
+                OpenEditor(TextEditor, event);
             } else {
                 RolkaBox->PickUp(m, kCream, kReach);
             }

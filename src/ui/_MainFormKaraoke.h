@@ -29,6 +29,9 @@ class QToolButton;
 
 namespace sonaro::ui {
 
+class TEditTekstDlg;
+class TEditChordDlg;
+
 class TKaraokePage;
 class TMiniDaneDlg;
 
@@ -159,6 +162,12 @@ public:
     QPushButton *RealTimeRecBtn = nullptr, *OdBtn = nullptr, *DoBtn = nullptr;
     QCheckBox *UsunChck = nullptr, *SylabyChck = nullptr;
 
+    // The editors a right click on a syllable or a chord opens (the main
+    // window's own).
+    void SetEditors(TEditTekstDlg* text, TEditChordDlg* chord);
+    TEditTekstDlg* TextEditor = nullptr;
+    TEditChordDlg* ChordEditor = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -168,6 +177,8 @@ private:
     void ShiftRange(TKaraokeKind kind);
     void DeleteRange(TKaraokeKind kind);
     bool RangeTicks(int64_t& from, int64_t& thru) const;
+    template <class Dialog>
+    void OpenEditor(Dialog* dialog, int event);
     void PaintLyricBand(TTimelineView& view, QPainter& p, const QRect& area);
     void PaintRange(TTimelineView& view, QPainter& p, const QRect& area);
     void StopPlayback();

@@ -116,7 +116,8 @@ void T_MainWindow::CreateMenus() {
     EventKaraMnu = NamedAction(EdycjaMnu, "EventKaraMnu", QKeySequence(Qt::Key_F6));
     connect(EventKaraMnu, &QAction::triggered, this, &T_MainWindow::EventKaraMnuClick);
     // Their windows are not part of the program yet.
-    for (QAction* a : {MgrSciezekMnu, MikserMnu, MultiEditMnu, GlobalTempoMnu}) a->setEnabled(false);
+    for (QAction* a : {MgrSciezekMnu, MikserMnu, MultiEditMnu}) a->setEnabled(false);
+    connect(GlobalTempoMnu, &QAction::triggered, this, &T_MainWindow::GlobalTempoMnuClick);
 
     NarzedziaMnu = Named(bar->addMenu(QString()), "NarzedziaMnu");
     WalidatorMnu = NamedAction(NarzedziaMnu, "WalidatorMnu", QKeySequence(Qt::Key_F2));
@@ -182,7 +183,7 @@ void T_MainWindow::CreateMenus() {
     PomocMnu = Named(bar->addMenu(QString()), "PomocMnu");
     InstrukcjaMnu = NamedAction(PomocMnu, "InstrukcjaMnu", QKeySequence(Qt::Key_F1));
     OprogramieMnu = NamedAction(PomocMnu, "OprogramieMnu");
-    OprogramieMnu->setEnabled(false);
+    connect(OprogramieMnu, &QAction::triggered, this, &T_MainWindow::OprogramieMnuClick);
     connect(InstrukcjaMnu, &QAction::triggered, this, &T_MainWindow::InstrukcjaMnuClick);
 }
 

@@ -3,12 +3,16 @@
 // records what it is sent.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,5 +102,48 @@ public:
 inline void Pump(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
 }
+
+}  // namespace sonaro::test
+
+namespace sonaro::test {
+
+// Acts on the modal dialog of type Dialog that the next command opens, once
+// it is up; a dialog of another type, or none within two seconds, is closed
+// or left, and Seen() stays false.
+template <class Dialog>
+class TOnDialog {
+public:
+    explicit TOnDialog(std::function<void(Dialog&)> act) : state_(std::make_shared<State>()) {
+        state_->act = std::move(act);
+        Poll(state_, 200);
+    }
+    ~TOnDialog() { state_->over = true; }
+    bool Seen() const { return state_->seen; }
+
+private:
+    struct State {
+        std::function<void(Dialog&)> act;
+        bool seen = false;
+        bool over = false;  // the test has moved on: stop looking
+    };
+    static void Poll(std::shared_ptr<State> state, int triesLeft) {
+        QTimer::singleShot(10, [state, triesLeft] {
+            if (state->over) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<Dialog*>(modal)) {
+                state->seen = true;
+                state->act(*d);
+                if (d->isVisible()) d->reject();
+                return;
+            }
+            if (modal) {
+                if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+                return;
+            }
+            if (triesLeft > 0) Poll(state, triesLeft - 1);
+        });
+    }
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace sonaro::test

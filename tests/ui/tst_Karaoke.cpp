@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "EditTekstFrm.h"
 #include "MiniDaneFrm.h"
 #include "SmfBytes.h"
 #include "UiTestRig.h"
@@ -123,6 +124,17 @@ private slots:
         f.k->RolkaBoxMouseUp(66);
         QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{480}));
         QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{1});
+    }
+
+    void rightClickOnASyllableOpensTheTextEditor() {
+        Fixture f(RollSong());
+        int shown = -1;
+        TOnDialog<ui::TEditTekstDlg> text([&](ui::TEditTekstDlg& d) { shown = d.Index; });
+        f.k->RolkaBoxMouseDown(66, kLyricBand, Qt::RightButton, Qt::NoModifier);  // tick 396: the lyric at 384
+        f.k->RolkaBoxMouseUp(66);
+        QTRY_VERIFY(text.Seen());
+        QCOMPARE(f.w->Doc->Song->Events[static_cast<std::size_t>(shown)].Code(), kMetaLyric);
+        QCOMPARE(f.TicksOf(kMetaLyric).size(), std::size_t{2});  // nothing written
     }
 
     void changesMadeElsewhereRefreshTheRoll() {

@@ -2,6 +2,7 @@
 // commands and the player's refusals.
 #include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,11 +24,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "EditCCFrm.h"
+#include "EditPBFrm.h"
 #include "EventListModel.h"
 #include "SmfBytes.h"
+#include "SongTempoFrm.h"
 #include "StringTable.h"
 #include "SynthSink.h"
 #include "UiTestRig.h"
+#include "WstawForm.h"
 #include "_MainForm.h"
 
 using namespace sonaro;
@@ -97,6 +103,7 @@ QSet<QString> Captions(QWidget& root) {
         if (!t.trimmed().isEmpty()) out.insert(t);
     };
     for (QWidget* wd : root.findChildren<QWidget*>()) {
+        if (qobject_cast<QDialog*>(wd->window())) continue;  // the dialogs check their own
         add(wd->toolTip());
         if (auto* b = qobject_cast<QAbstractButton*>(wd)) add(b->text());
         if (auto* g = qobject_cast<QGroupBox*>(wd)) add(g->title());
@@ -106,10 +113,13 @@ QSet<QString> Captions(QWidget& root) {
         if (auto* c = qobject_cast<QComboBox*>(wd); c && c->objectName() != QStringLiteral("TypCmb"))
             for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
     }
-    for (QAction* a : root.findChildren<QAction*>())
+    for (QAction* a : root.findChildren<QAction*>()) {
+        const auto* owner = qobject_cast<QWidget*>(a->parent());
+        if (owner && qobject_cast<const QDialog*>(owner->window())) continue;
         if (!a->objectName().startsWith(QStringLiteral("CodePage")) &&
             !a->objectName().startsWith(QStringLiteral("Jezyk")))
             add(a->text());
+    }
     return out;
 }
 
@@ -615,6 +625,75 @@ private slots:
         QCOMPARE(w->EkranGrid->currentIndex().column(), 0);
         QTest::keyClick(w->EkranGrid, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(w->SelectedRow(), 0);
+    }
+
+    // Enter, a double click and Insert open the editor of the row's event;
+    // what it applies is one step of Edit -> Undo.
+    void theListOpensTheEventEditors() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        const auto& events = w->Doc->Song->Events;
+        const auto find = [&](int32_t code, int data1) {
+            for (std::size_t i = 0; i < events.size(); ++i)
+                if (events[i].Code() == code && events[i].size() > 2 && events[i][2] == data1)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int volume = find(0xB0, 7);
+        w->SelectRow(w->Rows.RowOfEvent(volume));
+        {
+            TOnDialog<ui::TEditCCDlg> cc([](ui::TEditCCDlg& d) {
+                d.WarBar->setValue(-90);
+                d.OkBtn->click();
+            });
+            QTest::keyClick(w->EkranGrid, Qt::Key_Return);
+            QVERIFY(cc.Seen());
+        }
+        QCOMPARE(events[static_cast<std::size_t>(volume)][3], 90);
+        QCOMPARE(w->SelectedRow(), w->Rows.RowOfEvent(volume));
+        w->UndoMnu->trigger();
+        QCOMPARE(events[static_cast<std::size_t>(volume)][3], 0x64);
+
+        const int bend = find(0xE0, 0);
+        {
+            TOnDialog<ui::TEditPBDlg> pb([](ui::TEditPBDlg&) {});
+            w->SelectRow(w->Rows.RowOfEvent(bend));
+            emit w->EkranGrid->doubleClicked(w->EventModel->index(w->Rows.RowOfEvent(bend), 3));
+            QVERIFY(pb.Seen());
+        }
+
+        const std::size_t before = events.size();
+        w->SelectRow(w->Rows.RowOfEvent(bend));
+        {
+            TOnDialog<ui::TWstawDlg> insert([](ui::TWstawDlg& d) {
+                d.EventBtns->button(1)->click();  // Program Change
+                d.WstawBtn->click();
+            });
+            QTest::keyClick(w->EkranGrid, Qt::Key_Insert);
+            QVERIFY(insert.Seen());
+        }
+        QCOMPARE(events.size(), before + 1);
+        const int inserted = w->Rows.RowIndex[static_cast<std::size_t>(w->SelectedRow())];
+        QCOMPARE(events[static_cast<std::size_t>(inserted)].Code(), 0xC0);
+        QCOMPARE(events[static_cast<std::size_t>(inserted + 1)].Code(), 0xE0);  // before the selected event
+    }
+
+    void songTempoChangesEveryTempo() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        QVERIFY(w->GlobalTempoMnu->isEnabled());
+        TOnDialog<ui::TSongTempoDlg> tempo([](ui::TSongTempoDlg& d) {
+            d.TempoUpDn->setValue(30);
+            d.OkBtn->click();
+        });
+        w->GlobalTempoMnu->trigger();
+        QVERIFY(tempo.Seen());
+        const TEventTab& t = w->Doc->Song->Events.front();
+        QCOMPARE(t.Code(), 0xFF51);
+        QCOMPARE((std::vector<int32_t>{t[3], t[4], t[5]}), (std::vector<int32_t>{0x06, 0x1A, 0x80}));  // 150 bpm
+        QVERIFY(w->UndoMnu->isEnabled());
     }
 
     void listeningSendsTheSelectedEvent() {
