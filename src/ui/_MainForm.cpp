@@ -315,7 +315,12 @@ void T_MainWindow::ShowOutputNotice(const QString& text) {
     QString shown = text;
     if (!shown.isEmpty()) shown[0] = shown[0].toUpper();
     OutputNoticeLbl->setText(shown);
-    OutputNoticeSynthBtn->setVisible(Doc->Settings.midiNameOut != QString::fromLatin1(kSynthName));
+    // An output name the system does not list falls back to the synth: then
+    // the synth is what failed, and there is nothing to offer.
+    bool listed = false;
+    for (const TOutputEntry& e : Doc->Devices->List())
+        listed = listed || QString::fromStdString(e.Name) == Doc->Settings.midiNameOut;
+    OutputNoticeSynthBtn->setVisible(listed && Doc->Settings.midiNameOut != QString::fromLatin1(kSynthName));
     OutputNotice->show();
 }
 

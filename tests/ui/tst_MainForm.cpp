@@ -531,6 +531,10 @@ private slots:
             }
             int Opens = 0;
         };
+        {
+            QSettings stored(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+            stored.setValue(QStringLiteral("midiNameOut"), QStringLiteral("Recorder"));
+        }
         auto devices = std::make_unique<Failing>();
         Failing* failing = devices.get();
         T_MainWindow::TOptions o;
