@@ -438,6 +438,19 @@ private slots:
         QVERIFY(Cell(*w, w->SelectedRow(), 1) != at);
     }
 
+    // The status bar and the title follow the song through tools and Undo.
+    void theStatusBarFollowsEveryChange() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        const auto ppqn = [&] { return QStringLiteral("PPQN: %1").arg(w->Doc->Song->Ppqn); };
+        w->WalidatorMnu->trigger();
+        QVERIFY(w->Doc->Song->Ppqn != 96);  // validation changes the resolution
+        QCOMPARE(w->StatusPanels[2]->text(), ppqn());
+        QVERIFY(w->windowTitle().contains(QStringLiteral("small.mid")));
+        w->UndoMnu->trigger();
+        QCOMPARE(w->StatusPanels[2]->text(), QStringLiteral("PPQN: 96"));
+    }
+
     void undoAndRedoWalkBackAndForthAcrossTools() {
         TUiRig rig;
         const QString path = rig.WriteFile("small.mid", SmallSong());
