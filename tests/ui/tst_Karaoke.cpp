@@ -43,6 +43,17 @@ Bytes RollSong() {
                      kEnd})});
 }
 
+// A format 1 .kar: header tags and syllables, all as text events.
+Bytes KarWithTags() {
+    return Smf(1, 2, 96,
+               {Cat({{0x00, 0xFF, 0x01, 0x05, '@', 'K', 'K', 'A', 'R'},
+                     {0x00, 0xFF, 0x01, 0x06, '@', 'T', 'S', 'o', 'n', 'g'},
+                     {0x60, 0xFF, 0x01, 0x03, '/', 'L', 'a'},
+                     {0x60, 0xFF, 0x01, 0x02, 'l', 'a'},
+                     kEnd}),
+                Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}, kEnd})});
+}
+
 struct Fixture {
     TUiRig rig;
     std::unique_ptr<T_MainWindow> w;
@@ -135,6 +146,18 @@ private slots:
         QTRY_VERIFY(text.Seen());
         QCOMPARE(f.w->Doc->Song->Events[static_cast<std::size_t>(shown)].Code(), kMetaLyric);
         QCOMPARE(f.TicksOf(kMetaLyric).size(), std::size_t{2});  // nothing written
+    }
+
+    // The header tags of a .kar stay text: only the syllables reach the lyric box.
+    void karHeaderTagsAreNotSung() {
+        Fixture f(KarWithTags());
+        std::vector<std::string> sung;
+        for (const auto& l : f.k->Index.Lyrics()) sung.push_back(l.text);
+        QCOMPARE(sung, (std::vector<std::string>{"\rLa", "la"}));
+        int tags = 0;
+        for (const TEventTab& e : f.w->Doc->Song->Events)
+            if (e.Code() == 0xFF01 && e.size() > 3 && e[3] == '@') ++tags;
+        QCOMPARE(tags, 2);
     }
 
     void changesMadeElsewhereRefreshTheRoll() {
