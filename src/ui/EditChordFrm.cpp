@@ -80,6 +80,9 @@ void TEditChordDlg::LoadTexts() {
     const int base = Doc->LanguageBase;
     setWindowTitle(Tx(base, 695));
     AnulujBtn->setText(Tx(base, 413));
+    RootGrp->setTitle(Tx(base, 887));
+    BassGrp->setTitle(Tx(base, 888));
+    TypeGrp->setTitle(Tx(base, 829));
 }
 
 bool TEditChordDlg::EventValid() const {

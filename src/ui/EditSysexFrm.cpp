@@ -260,6 +260,14 @@ void TEditSysexDlg::LoadTexts() {
     DepthCap->setText(Tx(lb, 832));
     FeedbackCap->setText(Tx(lb, 833));
     StatusLbl->setText(isVisible() && !editable_ ? Tx(lb, 824) : QString());
+    const int tabs[] = {889, 890, 891, 892, 893};
+    for (int i = 0; i < Pages->count() && i < 5; ++i) Pages->setTabText(i, Tx(lb, tabs[i]));
+    ChannelGrp->setTitle(Tx(lb, 960));
+    ValueGrp->setTitle(Tx(lb, 894));
+    SendCap->setText(Tx(lb, 895));
+    VolumGrp->setTitle(Tx(lb, 896));
+    FineGrp->setTitle(Tx(lb, 897));
+    CoarsGrp->setTitle(Tx(lb, 898));
 }
 
 void TEditSysexDlg::FillList() {

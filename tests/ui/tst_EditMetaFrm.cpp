@@ -460,6 +460,7 @@ private slots:
         for (const Entry& e : entries) QCOMPARE(e.dialog->windowTitle(), e.german);
         QCOMPARE(text.OkBtn->text(), QStringLiteral("Übernehmen"));
         QCOMPARE(meta.PageControl->tabText(1), QStringLiteral("Tonart"));
+        QCOMPARE(chord.RootGrp->title(), QStringLiteral("Grundton"));
         QCOMPARE(tempo.FasterLbl->text(), QStringLiteral("schneller"));
         QVERIFY(about.LibrariesLbl->text().startsWith(QStringLiteral("Verwendete Bibliotheken:")));
     }

@@ -495,6 +495,7 @@ private slots:
             QCOMPARE(d.windowTitle(), QString::fromStdString(LoadText(base + 720)));
             QCOMPARE(d.TestBtn->text(), QString::fromStdString(LoadText(base + 820)));
             QCOMPARE(d.RateCap->text(), QString::fromStdString(LoadText(base + 831)));
+            QCOMPARE(d.Pages->tabText(3), QString::fromStdString(LoadText(base + 892)));
             Open(d, eChorus);
             for (QWidget* w : std::initializer_list<QWidget*>{d.OkBtn, d.AnulujBtn, d.TestBtn, d.FeedbackCap})
                 QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
