@@ -109,6 +109,7 @@ void TTimelineView::Repaint() {
         if (bands_[static_cast<std::size_t>(band)].lineAbove)
             p.drawLine(0, band * BandHeight(), w, band * BandHeight());
     if (client_) {
+        client_->PaintUnderGrid(*this, p);
         const std::vector<TGridMark> grid = Grid();
         p.setFont(font_);
         const int bottom = lineBottom_ < 0 ? h : lineBottom_;
@@ -144,6 +145,7 @@ TTimelineMouse TTimelineView::MouseAt(const QPoint& pos, Qt::MouseButton button,
     TTimelineMouse m;
     m.tick = TickAt(pos.x());
     m.band = BandAt(pos.y());
+    m.pos = pos;
     m.button = button;
     m.modifiers = modifiers;
     return m;

@@ -35,6 +35,7 @@ struct TTimelineHit {
 struct TTimelineMouse {
     int64_t tick = 0;
     int band = 0;
+    QPoint pos;        // designed pixels, for clients that place things by height
     TTimelineHit hit;  // a press: what the client has there
     Qt::MouseButton button = Qt::NoButton;
     Qt::KeyboardModifiers modifiers;
@@ -81,6 +82,8 @@ public:
     virtual void BeforePress(TTimelineView&) {}
     // The beats of the grid from the first one at or after `left` through `right`.
     virtual std::vector<TBeatMark> GridBeats(int64_t left, int64_t right) = 0;
+    // Under the grid lines: what the view shows behind everything else.
+    virtual void PaintUnderGrid(TTimelineView&, QPainter&) {}
     // Once per paint, before the bands: the client may gather what it shows.
     virtual void BeginPaint(TTimelineView&) {}
     // The items of one band, over the grid; `area` is the band's rectangle.

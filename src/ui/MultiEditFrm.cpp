@@ -1,0 +1,993 @@
+// The multi-editor window: its controls, the painted view of one channel, the
+// mouse edits on it, the keyboard picture, the range ends and the transport.
+#include "MultiEditFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "EditChordFrm.h"
+#include "EditNoteFrm.h"
+#include "EditPBFrm.h"
+#include "EditTekstFrm.h"
+#include "EventListRows.h"
+#include "Karaoke.h"
+#include "MidiSink.h"
+#include "MultiEditMouse.h"
+#include "PlayerBridge.h"
+#include "SongDocument.h"
+#include "UiCommon.h"
+
+namespace sonaro::ui {
+
+namespace {
+
+using G = TMultiGeometry;
+
+const QColor kGrey(128, 128, 128);
+const QColor kBlackKeyBand(125, 125, 125);
+const QColor kRowText(142, 142, 142);
+constexpr int kBlackKeyRows[] = {14, 44, 64, 94, 114, 134, 164, 184, 214, 234, 254, 284, 304, 334, 354};
+constexpr int kScreenWidth = 640;
+
+template <class T>
+T* Named(T* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QToolButton* Button(QWidget* parent, const char* name) {
+    auto* b = Named(new QToolButton(parent), name);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+int Clamp127(int v) {
+    return std::clamp(v, 0, 127);
+}
+
+}  // namespace
+
+TMultiEditDlg::TMultiEditDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
+    setObjectName(QStringLiteral("MultiEditDlg"));
+    CreateControls();
+    NoteEditor = new TEditNoteDlg(Doc, this);
+    PitchBendEditor = new TEditPBDlg(Doc, this);
+    ChordEditor = new TEditChordDlg(Doc, this);
+    TextEditor = new TEditTekstDlg(Doc, this);
+    nuta_ = QIcon(QStringLiteral(":/pictures/NUTA")).pixmap(QSize(10, 10));
+    LoadTexts();
+    // The window's place from the last run; a missing value keeps the design one.
+    QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+    QRect r(100, 100, 980, 640);
+    if (s.contains(QStringLiteral("meTop"))) r.moveTop(s.value(QStringLiteral("meTop")).toInt());
+    if (s.contains(QStringLiteral("meLeft"))) r.moveLeft(s.value(QStringLiteral("meLeft")).toInt());
+    if (s.contains(QStringLiteral("meWidth"))) r.setWidth(s.value(QStringLiteral("meWidth")).toInt());
+    if (s.contains(QStringLiteral("meHeight"))) r.setHeight(s.value(QStringLiteral("meHeight")).toInt());
+    setGeometry(r);
+    connect(Doc, &TSongDocument::SongChanged, this, [this] { SongChanged(); });
+    connect(Doc, &TSongDocument::Notified, this, &TMultiEditDlg::Notified);
+}
+
+TMultiEditDlg::~TMultiEditDlg() {
+    QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
+    s.setValue(QStringLiteral("meTop"), geometry().top());
+    s.setValue(QStringLiteral("meLeft"), geometry().left());
+    s.setValue(QStringLiteral("meWidth"), geometry().width());
+    s.setValue(QStringLiteral("meHeight"), geometry().height());
+}
+
+void TMultiEditDlg::CreateControls() {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+
+    // The tool bar.
+    auto* tools = new QHBoxLayout;
+    KopiujBtn = Button(this, "KopiujBtn");
+    GaTimeBtn = Button(this, "GaTimeBtn");
+    TranspBtn = Button(this, "TranspBtn");
+    UsunBtn = Button(this, "UsunBtn");
+    QuanTBtn = Button(this, "QuanTBtn");
+    KopZakBtn = Button(this, "KopZakBtn");
+    WytZakBtn = Button(this, "WytZakBtn");
+    VelBtn = Button(this, "VelBtn");
+    AutoChordBtn = Button(this, "AutoChordBtn");
+    const std::pair<QToolButton*, TRangeTool> rangeTools[] = {
+        {KopiujBtn, CopyTool},    {GaTimeBtn, GateTimeTool},  {TranspBtn, TransposeTool}, {UsunBtn, DeleteTool},
+        {QuanTBtn, QuantizeTool}, {KopZakBtn, CopyRangeTool}, {WytZakBtn, CutRangeTool}};
+    for (const auto& [button, tool] : rangeTools) {
+        tools->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, t = tool] { RangeToolClick(t); });
+    }
+    tools->addWidget(VelBtn);
+    tools->addWidget(AutoChordBtn);
+    // The velocity/pitch editor and the chord names from notes come with their own windows.
+    VelBtn->setEnabled(false);
+    AutoChordBtn->setEnabled(false);
+    tools->addStretch(1);
+    page->addLayout(tools);
+
+    // The view with the keyboard at its left.
+    auto* middle = new QHBoxLayout;
+    KlawImg = Named(new QLabel(this), "KlawImg");
+    KlawImg->setFixedSize(79, G::kHeight);
+    KlawImg->setPixmap(KeyboardPicture());
+    KlawImg->installEventFilter(this);
+    C1Lbl = Named(new QLabel(KlawImg), "C1Lbl");
+    C2Lbl = Named(new QLabel(KlawImg), "C2Lbl");
+    C3Lbl = Named(new QLabel(KlawImg), "C3Lbl");
+    // The three C keys keep their rows: the offset moves by whole octaves.
+    const int cRows[] = {G::RowOf(108, 480), G::RowOf(96, 480), G::RowOf(84, 480)};
+    QLabel* cLabels[] = {C3Lbl, C2Lbl, C1Lbl};
+    for (int i = 0; i < 3; ++i) {
+        cLabels[i]->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+        cLabels[i]->setGeometry(40, cRows[i] - 2, 39, 12);
+    }
+    middle->addWidget(KlawImg, 0, Qt::AlignTop);
+    auto* viewColumn = new QVBoxLayout;
+    Ekran = Named(new TTimelineView(this), "Ekran");
+    Ekran->setFixedHeight(G::kHeight);
+    Ekran->setMinimumWidth(kScreenWidth);
+    Ekran->setCursor(Qt::PointingHandCursor);
+    Ekran->SetBackground(kGrey);
+    Ekran->SetGrid(-1, G::kRulerBottom + 1);
+    Ekran->SetClient(this);
+    connect(Ekran, &TTimelineView::Pressed, this, &TMultiEditDlg::Pressed);
+    connect(Ekran, &TTimelineView::Moved, this, &TMultiEditDlg::Moved);
+    connect(Ekran, &TTimelineView::Released, this, &TMultiEditDlg::Released);
+    viewColumn->addWidget(Ekran);
+    SongPos = Named(new QScrollBar(Qt::Horizontal, this), "SongPos");
+    SongPos->setSingleStep(48);
+    SongPos->setPageStep(480);
+    SongPos->setRange(0, 0);
+    connect(SongPos, &QScrollBar::valueChanged, this, [this] { SongPosChange(); });
+    viewColumn->addWidget(SongPos);
+    middle->addLayout(viewColumn, 1);
+
+    // The side panel.
+    auto* side = new QVBoxLayout;
+    ChanelCmb = Named(new QComboBox(this), "ChanelCmb");
+    for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QString());
+    connect(ChanelCmb, &QComboBox::activated, this, [this] {
+        ChanelCmbChange();
+        RangeRefresh();
+        EkranPaint();
+    });
+    connect(ChanelCmb, &QComboBox::currentIndexChanged, this, [this] { ChanelCmbChange(); });
+    side->addWidget(ChanelCmb);
+    CCgrp = Named(new QGroupBox(this), "CCgrp");
+    auto* cc = new QGridLayout(CCgrp);
+    ControlerCmb = Named(new QComboBox(CCgrp), "ControlerCmb");
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    ControlerCmb->setFont(courier);
+    ControlerCmb->setMaxVisibleItems(16);
+    for (const TLaneController& c : LaneControllers) ControlerCmb->addItem(QString::fromLatin1(c.item));
+    connect(ControlerCmb, &QComboBox::activated, this, [this] {
+        ControlerCmbChange();
+        EkranPaint();
+    });
+    cc->addWidget(ControlerCmb, 0, 0, 1, 2);
+    MinBar = Named(new QSlider(Qt::Vertical, CCgrp), "MinBar");
+    MaxBar = Named(new QSlider(Qt::Vertical, CCgrp), "MaxBar");
+    for (QSlider* bar : {MinBar, MaxBar}) {
+        bar->setRange(-127, 0);
+        bar->setValue(-64);
+        bar->setInvertedAppearance(true);
+    }
+    MinLbl = Named(new QLabel(QStringLiteral("-"), CCgrp), "MinLbl");
+    MaxLbl = Named(new QLabel(QStringLiteral("-"), CCgrp), "MaxLbl");
+    PowiazChck = Named(new QCheckBox(CCgrp), "PowiazChck");
+    PowiazChck->setChecked(true);
+    WykonajBtn = Named(new QPushButton(CCgrp), "WykonajBtn");
+    WykonajBtn->setEnabled(false);
+    cc->addWidget(MinBar, 1, 0);
+    cc->addWidget(MaxBar, 1, 1);
+    cc->addWidget(MinLbl, 2, 0);
+    cc->addWidget(MaxLbl, 2, 1);
+    cc->addWidget(PowiazChck, 3, 0, 1, 2);
+    cc->addWidget(WykonajBtn, 4, 0, 1, 2);
+    side->addWidget(CCgrp);
+
+    auto* zoom = new QHBoxLayout;
+    LupaUpDn = Named(new QSpinBox(this), "LupaUpDn");
+    LupaUpDn->setRange(2, 32);
+    LupaUpDn->setValue(6);
+    connect(LupaUpDn, &QSpinBox::valueChanged, this, [this](int v) {
+        TicksPerPixel = v;
+        SongPosChange();
+    });
+    OctvUpDn = Named(new QSpinBox(this), "OctvUpDn");
+    OctvUpDn->setRange(-8, 0);
+    OctvUpDn->setValue(-4);
+    connect(OctvUpDn, &QSpinBox::valueChanged, this, [this] { OctvUpDnClick(); });
+    zoom->addWidget(LupaUpDn);
+    zoom->addWidget(OctvUpDn);
+    side->addLayout(zoom);
+
+    NutaGrp = Named(new QGroupBox(this), "NutaGrp");
+    auto* note = new QGridLayout(NutaGrp);
+    PitchLbl = Named(new QLabel(QStringLiteral("-"), NutaGrp), "PitchLbl");
+    VelocLbl = Named(new QLabel(QStringLiteral("-"), NutaGrp), "VelocLbl");
+    GateTimeLbl = Named(new QLabel(QStringLiteral("-"), NutaGrp), "GateTimeLbl");
+    NutaImg = Named(new QLabel(NutaGrp), "NutaImg");
+    NutaImg->setFixedSize(19, 20);
+    note->addWidget(PitchLbl, 0, 0);
+    note->addWidget(VelocLbl, 1, 0);
+    note->addWidget(GateTimeLbl, 2, 0);
+    note->addWidget(NutaImg, 0, 1, 3, 1);
+    side->addWidget(NutaGrp);
+    auto* count = new QHBoxLayout;
+    Label10 = Named(new QLabel(this), "Label10");
+    NutyLbl = Named(new QLabel(QStringLiteral("0"), this), "NutyLbl");
+    count->addWidget(Label10);
+    count->addWidget(NutyLbl);
+    side->addLayout(count);
+
+    NoteOffChck = Named(new QCheckBox(this), "NoteOffChck");
+    NoteOffChck->setChecked(true);
+    ChordChck = Named(new QCheckBox(this), "ChordChck");
+    AutoKeybChck = Named(new QCheckBox(this), "AutoKeybChck");
+    AutoKeybChck->setChecked(true);
+    connect(NoteOffChck, &QCheckBox::clicked, this, [this] { EkranPaint(); });
+    connect(ChordChck, &QCheckBox::clicked, this, [this] { EkranPaint(); });
+    connect(AutoKeybChck, &QCheckBox::clicked, this, [this] { AutoKeybChckClick(); });
+    side->addWidget(NoteOffChck);
+    side->addWidget(ChordChck);
+    side->addWidget(AutoKeybChck);
+    auto* drag = new QHBoxLayout;
+    PionImg = Button(this, "PionImg");
+    PoziomImg = Button(this, "PoziomImg");
+    PionImg->setText(QStringLiteral("\u2195"));
+    PoziomImg->setText(QStringLiteral("\u2194"));
+    PoziomImg->hide();
+    // Clicking the picture of one drag mode shows the other.
+    connect(PionImg, &QToolButton::clicked, this, [this] {
+        DragVertical = false;
+        PionImg->hide();
+        PoziomImg->show();
+    });
+    connect(PoziomImg, &QToolButton::clicked, this, [this] {
+        DragVertical = true;
+        PoziomImg->hide();
+        PionImg->show();
+    });
+    drag->addWidget(PionImg);
+    drag->addWidget(PoziomImg);
+    drag->addStretch(1);
+    side->addLayout(drag);
+
+    MarkerCmb = Named(new QComboBox(this), "MarkerCmb");
+    connect(MarkerCmb, &QComboBox::activated, this, [this](int i) {
+        if (Doc->Playing() || i < 0 || static_cast<std::size_t>(i) >= MarkerTicks.size()) return;
+        SongPos->setValue(static_cast<int>(std::min<int64_t>(MarkerTicks[static_cast<std::size_t>(i)], INT_MAX)));
+    });
+    side->addWidget(MarkerCmb);
+
+    ZakresGrp = Named(new QGroupBox(this), "ZakresGrp");
+    auto* range = new QGridLayout(ZakresGrp);
+    OdLbl = Named(new QLabel(ZakresGrp), "OdLbl");
+    Dolbl = Named(new QLabel(ZakresGrp), "Dolbl");
+    OdTaktMsk = Named(new QLineEdit(ZakresGrp), "OdTaktMsk");
+    DoTaktMsk = Named(new QLineEdit(ZakresGrp), "DoTaktMsk");
+    for (QLineEdit* e : {OdTaktMsk, DoTaktMsk}) {
+        e->setInputMask(QStringLiteral("000-00;_"));
+        e->installEventFilter(this);
+    }
+    OdTaktMsk->setText(QStringLiteral("002-01"));
+    DoTaktMsk->setText(QStringLiteral("003-01"));
+    range->addWidget(OdLbl, 0, 0);
+    range->addWidget(OdTaktMsk, 0, 1);
+    range->addWidget(Dolbl, 1, 0);
+    range->addWidget(DoTaktMsk, 1, 1);
+    side->addWidget(ZakresGrp);
+    side->addStretch(1);
+    middle->addLayout(side);
+    page->addLayout(middle);
+
+    // The transport.
+    auto* bottom = new QHBoxLayout;
+    PlayerGrp = Named(new QGroupBox(this), "PlayerGrp");
+    auto* player = new QHBoxLayout(PlayerGrp);
+    PlayImg = Button(PlayerGrp, "PlayImg");
+    PauseOnImg = Button(PlayerGrp, "PauseOnImg");
+    PauseOfImg = Button(PlayerGrp, "PauseOfImg");
+    StopBtn = Button(PlayerGrp, "StopBtn");
+    SlowBtn = Button(PlayerGrp, "SlowBtn");
+    FastBtn = Button(PlayerGrp, "FastBtn");
+    JumpBtn = Button(PlayerGrp, "JumpBtn");
+    for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn}) player->addWidget(b);
+    PauseOnImg->hide();
+    PauseOfImg->hide();
+    StopBtn->setEnabled(false);
+    // The main window answers the current bar; the lead connects it.
+    JumpBtn->setEnabled(false);
+    connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
+    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
+    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
+    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Command(40); });
+    connect(SlowBtn, &QToolButton::pressed, this, [this] { Command(50); });
+    connect(SlowBtn, &QToolButton::released, this, [this] { Command(60); });
+    connect(FastBtn, &QToolButton::pressed, this, [this] { Command(70); });
+    connect(FastBtn, &QToolButton::released, this, [this] { Command(60); });
+    bottom->addWidget(PlayerGrp);
+    SkokGrp = Named(new QGroupBox(this), "SkokGrp");
+    auto* jump = new QHBoxLayout(SkokGrp);
+    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
+    TaktEdit->setMaximumWidth(60);
+    TaktEdit->installEventFilter(this);
+    PlayBtn = Button(SkokGrp, "PlayBtn");
+    SkokBtn = Button(SkokGrp, "SkokBtn");
+    SkokBtn->hide();
+    jump->addWidget(TaktEdit);
+    jump->addWidget(PlayBtn);
+    jump->addWidget(SkokBtn);
+    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, TaktNumber() * 65536 + 20); });
+    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, TaktNumber()); });
+    bottom->addWidget(SkokGrp);
+    PlayChImg = Button(this, "PlayChImg");
+    StopChImg = Button(this, "StopChImg");
+    SoloImg = Button(this, "SoloImg");
+    AllChImg = Button(this, "AllChImg");
+    StopChImg->hide();
+    SoloImg->hide();
+    AllChImg->hide();
+    connect(PlayChImg, &QToolButton::clicked, this, [this] {
+        if (Doc->Playing())
+            Command(11, ViewChannel + 65536);
+        else
+            Command(10, TaktNumber() * 65536 + ViewChannel);
+    });
+    connect(StopChImg, &QToolButton::clicked, this, [this] {
+        bool others = false;
+        for (int c = 0; c < 16; ++c)
+            others = others || (c != ViewChannel && ChannelPlaying[static_cast<std::size_t>(c)]);
+        if (others)
+            Command(11, ViewChannel);
+        else
+            Command(20, 0);
+    });
+    connect(SoloImg, &QToolButton::clicked, this, [this] {
+        for (int c = 0; c < 16; ++c) Command(11, c == ViewChannel ? c + 65536 : c);
+    });
+    connect(AllChImg, &QToolButton::clicked, this, [this] {
+        if (!Doc->Playing()) return;
+        for (int c = 0; c < 16; ++c) Command(11, c + 65536);
+    });
+    for (QToolButton* b : {PlayChImg, StopChImg, SoloImg, AllChImg}) bottom->addWidget(b);
+    bottom->addStretch(1);
+    CofnijBtn = Named(new QPushButton(this), "CofnijBtn");
+    CofnijBtn->setEnabled(false);
+    connect(CofnijBtn, &QPushButton::clicked, this, [this] {
+        Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
+    });
+    ZamknijBtn = Named(new QPushButton(this), "ZamknijBtn");
+    connect(ZamknijBtn, &QPushButton::clicked, this, [this] { done(1); });
+    bottom->addWidget(CofnijBtn);
+    bottom->addWidget(ZamknijBtn);
+    page->addLayout(bottom);
+}
+
+void TMultiEditDlg::LoadTexts() {
+    const int b = Doc->LanguageBase;
+    setWindowTitle(Tx(b, 560));
+    Label10->setText(Tx(b, 561));
+    TranspBtn->setText(Tx(b, 562));
+    GaTimeBtn->setText(Tx(b, 563));
+    KopiujBtn->setText(Tx(b, 564));
+    UsunBtn->setText(Tx(b, 565));
+    NutaGrp->setTitle(Tx(b, 566));
+    KopZakBtn->setText(Tx(b, 567));
+    WytZakBtn->setText(Tx(b, 568));
+    QuanTBtn->setText(Tx(b, 569));
+    CofnijBtn->setText(Tx(b, 556));
+    ZamknijBtn->setText(Tx(b, 442));
+    WykonajBtn->setText(Tx(b, 441));
+    OdLbl->setText(Tx(b, 551));
+    Dolbl->setText(Tx(b, 552));
+    for (QToolButton* t : {KopiujBtn, GaTimeBtn, QuanTBtn}) t->setToolTip(Tx(b, 582));
+    for (QToolButton* t : {UsunBtn, TranspBtn}) t->setToolTip(Tx(b, 583));
+    for (QToolButton* t : {KopZakBtn, WytZakBtn}) t->setToolTip(Tx(b, 581));
+    for (int c = 0; c < 16; ++c)
+        ChanelCmb->setItemText(c, Fmt(Tx(b, 873), QStringLiteral("%1").arg(c + 1, 2, 10, QLatin1Char('0'))));
+    NoteOffChck->setText(Tx(b, 701));
+    ChordChck->setText(Tx(b, 702));
+    AutoKeybChck->setToolTip(Tx(b, 703));
+    VelBtn->setText(Tx(b, 800));
+    AutoChordBtn->setText(Tx(b, 719));
+    for (QToolButton* t : {VelBtn, AutoChordBtn, JumpBtn}) t->setToolTip(Tx(b, 704));
+    PionImg->setToolTip(Tx(b, 708));
+    PoziomImg->setToolTip(Tx(b, 709));
+    PowiazChck->setText(Tx(b, 711));
+    PlayImg->setText(Tx(b, 875));
+    PlayBtn->setText(Tx(b, 875));
+    PauseOnImg->setText(Tx(b, 877));
+    PauseOfImg->setText(Tx(b, 878));
+    StopBtn->setText(Tx(b, 879));
+    SlowBtn->setText(Tx(b, 717));
+    FastBtn->setText(Tx(b, 880));
+    JumpBtn->setText(Tx(b, 876));
+    SkokBtn->setText(Tx(b, 876));
+    PlayChImg->setText(Tx(b, 712));
+    StopChImg->setText(Tx(b, 713));
+    SoloImg->setText(Tx(b, 714));
+    AllChImg->setText(Tx(b, 716));
+}
+
+void TMultiEditDlg::RangeToolClick(int tool) {
+    // The lead connects this to the data-enter dialog and the range tools.
+    Q_UNUSED(tool);
+}
+
+// --- the model ---
+
+int64_t TMultiEditDlg::SongPos_() const {
+    return SongPos->value();
+}
+
+const TMultiEditIndex& TMultiEditDlg::Index() {
+    if (!index_.Matches(*Doc->Song, ViewChannel)) index_.Build(*Doc->Song, ViewChannel);
+    return index_;
+}
+
+const TTimeMap& TMultiEditDlg::Map() {
+    return map_.Follow(*Doc->Song);
+}
+
+void TMultiEditDlg::SongChanged() {
+    if (!isVisible()) return;
+    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(Doc->Song->SongLength(), 0, INT_MAX)));
+    NutyLbl->setText(QString::number(Index().NoteCount()));
+    RebuildMarkers();
+    RangeRefresh();
+    EkranPaint();
+}
+
+void TMultiEditDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    TGMidi2& song = *Doc->Song;
+    if (NewSongFlag) {
+        NewSongFlag = false;
+        LupaUpDn->setValue(std::clamp(song.Ppqn / 40, 2, 32));
+    }
+    SelectedNote = SelectedController = -1;
+    TicksPerPixel = LupaUpDn->value();
+    PitchLbl->setText(QStringLiteral("-"));
+    VelocLbl->setText(QStringLiteral("-"));
+    GateTimeLbl->setText(QStringLiteral("-"));
+    CofnijBtn->setEnabled(song.HasSnapshot());
+    RebuildMarkers();
+    SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(song.Loaded ? song.SongLength() : 0, 0, INT_MAX)));
+    ChanelCmbChange();
+    ControlerCmbChange();
+    SongPosChange();
+}
+
+void TMultiEditDlg::RebuildMarkers() {
+    MarkerCmb->clear();
+    MarkerTicks.assign(1, 0);
+    MarkerCmb->addItem(Tx(Doc->LanguageBase, 129));
+    const TRdzen& song = *Doc->Song;
+    int64_t t = 0;
+    for (std::size_t i = 0; i < song.Events.size(); ++i) {
+        t += song.Events[i].Delta();
+        if (song.Events[i].Code() != kMetaMarker) continue;
+        MarkerCmb->addItem(QString::fromStdString(DecodeText(MetaBytes(song.Events[i]), Doc->CodePage)));
+        MarkerTicks.push_back(t);
+    }
+    MarkerCmb->setCurrentIndex(0);
+}
+
+void TMultiEditDlg::ChanelCmbChange() {
+    ViewChannel = std::max(0, ChanelCmb->currentIndex());
+    ChannelImages();
+    NutyLbl->setText(QString::number(Index().NoteCount()));
+    AutoKeybChckClick();
+}
+
+void TMultiEditDlg::ChannelImages() {
+    const bool playing = ChannelPlaying[static_cast<std::size_t>(ViewChannel)];
+    StopChImg->setVisible(playing);
+    PlayChImg->setVisible(!playing);
+}
+
+void TMultiEditDlg::ControlerCmbChange() {
+    const int i = std::max(0, ControlerCmb->currentIndex());
+    LaneController = LaneControllers[static_cast<std::size_t>(i)].number;
+    CCgrp->setTitle(LaneController == kPitchBendLane ? QString() : QStringLiteral("CC-%1").arg(LaneController));
+    RangeRefresh();
+}
+
+void TMultiEditDlg::RangeRefresh() {
+    int low = 0, high = 0;
+    const bool any = Doc->Song->Loaded && Index().ControllerRange(LaneController, low, high);
+    const bool linked = PowiazChck->isChecked();
+    PowiazChck->setChecked(false);
+    MinBar->setVisible(any);
+    MaxBar->setVisible(any);
+    MinBar->setValue(any ? -low : -64);
+    MaxBar->setValue(any ? -high : -64);
+    MinLbl->setText(any ? QString::number(low) : QStringLiteral("-"));
+    MaxLbl->setText(any ? QString::number(high) : QStringLiteral("-"));
+    PowiazChck->setChecked(linked);
+    WykonajBtn->setEnabled(false);
+}
+
+void TMultiEditDlg::AutoKeybChckClick() {
+    const int lowest = Index().LowestKey();
+    if (AutoKeybChck->isChecked() && lowest >= 0) OctvUpDn->setValue(std::clamp((lowest + 4) / 12 - 8, -8, 0));
+    OctvUpDnClick();
+}
+
+void TMultiEditDlg::OctvUpDnClick() {
+    const int p = OctvUpDn->value();
+    VerticalOffset = -120 * p;
+    C1Lbl->setText(QStringLiteral("C [%1]").arg(12 * p + 96));
+    C2Lbl->setText(QStringLiteral("C [%1]").arg(12 * p + 108));
+    C3Lbl->setText(QStringLiteral("C [%1]").arg(12 * p + 120));
+    EkranPaint();
+}
+
+void TMultiEditDlg::SongPosChange() {
+    EkranPaint();
+}
+
+void TMultiEditDlg::EkranPaint() {
+    Ekran->SetView(SongPos_(), TicksPerPixel);
+    Ekran->Repaint();
+}
+
+int64_t TMultiEditDlg::FromTick() const {
+    return BarBeatTextTick(*Doc->Song, OdTaktMsk->text().toStdString());
+}
+
+int64_t TMultiEditDlg::ThruTick() const {
+    return BarBeatTextTick(*Doc->Song, DoTaktMsk->text().toStdString());
+}
+
+// --- painting ---
+
+std::vector<TBeatMark> TMultiEditDlg::GridBeats(int64_t left, int64_t right) {
+    beats_.clear();
+    if (Doc->Song->Loaded && Doc->Song->Ppqn > 0) beats_ = Map().Beats(left, right);
+    return beats_;
+}
+
+void TMultiEditDlg::PaintUnderGrid(TTimelineView& view, QPainter& p) {
+    const int w = std::max(1, view.width());
+    p.setPen(QPen(kBlackKeyBand, 7));
+    for (int y : kBlackKeyRows) p.drawLine(0, y, w, y);
+    p.setPen(QPen(QColor(160, 160, 160), 1));
+    p.drawLine(0, 374, w, 374);
+    p.setPen(Qt::black);
+    p.drawLine(0, 360, w, 360);
+    p.drawLine(0, 443, w, 443);
+    p.setPen(QColor(128, 0, 0));
+    p.drawLine(0, 464, w, 464);
+    p.drawLine(0, 475, w, 475);
+    if (LaneController == kPitchBendLane) {
+        p.setPen(QColor(0, 128, 0));
+        p.drawLine(0, 408, w, 408);
+    }
+}
+
+void TMultiEditDlg::BeginPaint(TTimelineView& view) {
+    items_.clear();
+    if (Doc->Song->Loaded) items_ = Index().Gather(view.LeftTick(), view.RightTick());
+}
+
+void TMultiEditDlg::PaintBand(TTimelineView& view, QPainter& p, int, const QRect&) {
+    const TRdzen& song = *Doc->Song;
+    p.setFont(view.font());
+    const QFontMetrics metrics(view.font());
+    // Every beat carries its bar-beat label on the ruler.
+    for (const TBeatMark& b : beats_) {
+        const QString label = BarBeatText(static_cast<int>(b.bar), b.beat);
+        const QRect r(view.XOf(b.tick) + 2, 447, metrics.horizontalAdvance(label), 14);
+        p.fillRect(r, kGrey);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+    const bool chords = ChordChck->isChecked();
+    for (const TMultiItem& it : items_) {
+        const int x = view.XOf(it.tick);
+        const auto text = [&](const QString& s) {
+            const QRect r(x + 1, 361, metrics.horizontalAdvance(s), 13);
+            p.fillRect(r, kRowText);
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, s);
+        };
+        switch (it.kind) {
+            case TMultiKind::Note: {
+                const int y = G::RowOf(it.a, VerticalOffset);
+                if (y >= 0 && y <= 350) p.drawPixmap(x, y, nuta_);
+                break;
+            }
+            case TMultiKind::NoteEnd: {
+                const int y = G::RowOf(it.a, VerticalOffset);
+                if (NoteOffChck->isChecked() && y >= 0 && y <= 350) p.fillRect(x, y, 2, 10, Qt::black);
+                break;
+            }
+            case TMultiKind::Chord:
+                if (chords) text(QString::fromStdString(ChordName(song.Events[static_cast<std::size_t>(it.index)])));
+                break;
+            case TMultiKind::Marker:
+                if (!chords)
+                    text(QString::fromStdString(
+                        DecodeText(MetaBytes(song.Events[static_cast<std::size_t>(it.index)]), Doc->CodePage)));
+                break;
+            case TMultiKind::PitchBend:
+                if (LaneController == kPitchBendLane)
+                    p.fillRect(QRect(QPoint(x, G::LaneRowOf(it.a)), QPoint(x + 20, G::LaneRowOf(it.a) + 5)),
+                               QColor(0, 128, 0));
+                break;
+            case TMultiKind::Control:
+                if (it.a == LaneController)
+                    p.fillRect(QRect(QPoint(x, G::LaneRowOf(it.b)), QPoint(x + 20, G::LaneRowOf(it.b) + 5)),
+                               Qt::yellow);
+                break;
+            case TMultiKind::Program:
+                p.fillRect(x, 465, 10, 10, QColor(0, 0, 160));
+                p.setPen(Qt::white);
+                p.drawText(QRect(x, 465, 10, 10), Qt::AlignCenter, QStringLiteral("P"));
+                break;
+        }
+    }
+    // What is held goes along with the pointer, keeping its grab distance.
+    if (dragAt_.x() >= 0) {
+        const int x = dragAt_.x() - static_cast<int>(GrabOffset / std::max(1, TicksPerPixel));
+        if (SelectedNote >= 0) p.drawPixmap(x, dragAt_.y() - 4, nuta_);
+        if (SelectedController >= 0)
+            p.fillRect(QRect(QPoint(x, dragAt_.y() - 2), QPoint(x + 20, dragAt_.y() + 3)), Qt::yellow);
+    }
+}
+
+TTimelineHit TMultiEditDlg::ItemAt(TTimelineView&, int, int64_t) {
+    return {};  // the press searches by height itself (Pressed)
+}
+
+// --- the mouse on the view ---
+
+void TMultiEditDlg::BeforePress(TTimelineView& view) {
+    if (Doc->Player->PlayState() != 0) {
+        if (Doc->Player->PlayState() > 0) TaktEdit->setText(QString::number(Doc->CurrentBar));
+        Doc->Player->StopAndWait();
+    }
+    view.SetView(SongPos_(), TicksPerPixel);
+}
+
+void TMultiEditDlg::EkranMouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    Ekran->Press(QPoint(x, y), button, modifiers);
+}
+
+void TMultiEditDlg::EkranMouseMove(int x, int y) {
+    Ekran->Move(QPoint(x, y));
+}
+
+void TMultiEditDlg::EkranMouseUp(int x, int y, Qt::MouseButton button) {
+    Ekran->Release(QPoint(x, y), button, Qt::NoModifier);
+}
+
+void TMultiEditDlg::Edit(const std::function<void(TGMidi2&)>& change) {
+    Doc->Edit(Tx(Doc->LanguageBase, 560), TEditGuard::StopFirst, change);
+}
+
+// The editor opens once the press is over, so the view is not held while it runs.
+template <class Dialog>
+void TMultiEditDlg::OpenEditor(Dialog* dialog, int event) {
+    QMetaObject::invokeMethod(
+        this,
+        [dialog, event] {
+            dialog->Index = event;
+            dialog->exec();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMultiEditDlg::Pressed(const TTimelineMouse& m) {
+    TGMidi2& song = *Doc->Song;
+    if (!song.Loaded) return;
+    const int y = m.pos.y();
+    const int64_t t = m.tick;
+    const int64_t zoom = TicksPerPixel;
+    const bool left = m.button == Qt::LeftButton;
+    const bool right = m.button == Qt::RightButton;
+    const bool shiftLeft = left && (m.modifiers & Qt::ShiftModifier);
+    const int ch = ViewChannel;
+    GrabTick = t;
+    switch (G::ZoneAt(y)) {
+        case G::Notes: {
+            const int key = G::KeyAt(y, VerticalOffset);
+            if (key < 0 || key > 127) return;
+            const TMultiHit hit = Index().Find(TMultiSearch::Note, t, 8 * zoom, key);
+            if (hit.Found()) {
+                GrabOffset = hit.distance;
+                if (shiftLeft) {
+                    SelectedNote = -1;
+                    Edit([i = hit.index](TGMidi2& s) { s.DeleteNote(i); });
+                } else if (left) {
+                    SelectedNote = hit.index;
+                    ShowNoteDetails(hit.index);
+                } else if (right) {
+                    OpenEditor(NoteEditor, hit.index);
+                }
+            } else if (right) {
+                Edit([ch, key, t](TGMidi2& s) { InsertShortNote(s, ch, key, t); });
+            }
+            break;
+        }
+        case G::Row: {
+            const bool chords = ChordChck->isChecked();
+            const TMultiHit hit = chords ? Index().Find(TMultiSearch::Chord, t, 42 * zoom)
+                                         : Index().Find(TMultiSearch::Marker, t, 52 * zoom);
+            if (hit.Found()) {
+                if (shiftLeft)
+                    Edit([i = hit.index](TGMidi2& s) { s.DeleteEvent(i); });
+                else if (chords)
+                    OpenEditor(ChordEditor, hit.index);
+                else
+                    OpenEditor(TextEditor, hit.index);
+            } else if (right) {
+                if (chords)
+                    Edit([t](TGMidi2& s) { InsertChordAt(s, t); });
+                else
+                    Edit([this, t](TGMidi2& s) { InsertMarkerAt(s, Map(), t); });
+            }
+            break;
+        }
+        case G::Lane: {
+            const int value = G::LaneValueAt(y);
+            if (right) {
+                Edit([ch, n = LaneController, value, t](TGMidi2& s) { InsertLaneEvent(s, ch, n, value, t); });
+                break;
+            }
+            const bool bends = LaneController == kPitchBendLane;
+            const TMultiHit hit = bends ? Index().Find(TMultiSearch::PitchBend, t, 18 * zoom)
+                                        : Index().Find(TMultiSearch::Controller, t, 18 * zoom, value, LaneController);
+            if (!hit.Found()) break;
+            GrabOffset = hit.distance;
+            if (shiftLeft) {
+                SelectedController = -1;
+                Edit([i = hit.index](TGMidi2& s) { s.DeleteEvent(i); });
+            } else if (bends) {
+                OpenEditor(PitchBendEditor, hit.index);
+            } else if (left) {
+                SelectedController = hit.index;
+                dragAt_ = m.pos;
+                EkranPaint();
+            }
+            break;
+        }
+        case G::Ruler: {
+            const QString where =
+                QString::fromStdString(song.TickToBarBeat(static_cast<int>(std::clamp<int64_t>(t, 0, INT_MAX))));
+            if (left) {
+                OdTaktMsk->setText(where);
+                Hooks().PlaySound(QStringLiteral("PIKUP"));
+            } else if (right) {
+                DoTaktMsk->setText(where);
+                Hooks().PlaySound(QStringLiteral("PIKDN"));
+            }
+            std::string chord = "*";
+            song.ChordNameAt(static_cast<int>(std::clamp<int64_t>(FromTick(), 0, INT_MAX)),
+                             static_cast<int>(std::clamp<int64_t>(ThruTick(), 0, INT_MAX)), ch, chord);
+            ZakresGrp->setTitle(QString::fromStdString(chord));
+            break;
+        }
+        case G::Programs: {
+            const TVoiceAt voice = VoiceAt(song, ch, t);
+            if (shiftLeft && voice.Found()) {
+                Edit([i = voice.program](TGMidi2& s) { DeleteVoice(s, i); });
+            } else if (left && !voice.Found()) {
+                Info(this, Doc->LanguageBase, Tx(Doc->LanguageBase, 572));
+            } else if (left || right) {
+                // Editing and inserting a voice go through the voice selection window.
+                Info(this, Doc->LanguageBase, Tx(Doc->LanguageBase, 704));
+            }
+            break;
+        }
+    }
+}
+
+void TMultiEditDlg::ShowNoteDetails(int noteOn) {
+    const TRdzen& song = *Doc->Song;
+    const TEventTab& e = song.Events[static_cast<std::size_t>(noteOn)];
+    const int key = e.Get(2), velocity = e.Get(3);
+    const int64_t gate = GateTime(song, noteOn);
+    PitchLbl->setText(QStringLiteral("%1 [%2]").arg(QString::fromStdString(NoteName(key))).arg(key));
+    VelocLbl->setText(QString::number(velocity));
+    GateTimeLbl->setText(QString::number(gate));
+    const QString glyph = QString::fromLatin1(NoteGlyph(gate, song.Ppqn));
+    NutaImg->setProperty("picture", glyph);
+    NutaImg->setPixmap(QIcon(QStringLiteral(":/pictures/") + glyph).pixmap(QSize(19, 20)));
+    heldNoteKey_ = key;
+    if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(e.Code(), key, velocity));
+}
+
+void TMultiEditDlg::Moved(const TTimelineMouse& m) {
+    if (SelectedNote < 0 && SelectedController < 0) return;
+    dragAt_ = m.pos;
+    EkranPaint();
+}
+
+void TMultiEditDlg::Released(const TTimelineMouse& m) {
+    const int y = m.pos.y();
+    const int64_t shift = m.tick - GrabTick;
+    dragAt_ = {-1, -1};
+    if (SelectedNote >= 0) {
+        const int note = SelectedNote;
+        SelectedNote = -1;
+        if (TMidiSink* out = Doc->Player->Output())
+            out->ShortMessage(PackShort(0x90 + ViewChannel, Clamp127(heldNoteKey_), 0));
+        const int key = G::KeyAt(y, VerticalOffset);
+        const bool vertical = DragVertical;
+        const TEventTab& e = Doc->Song->Events[static_cast<std::size_t>(note)];
+        // A drop that changes nothing makes no step of the history.
+        if ((vertical && key >= 0 && key <= 127 && key == e.Get(2)) ||
+            ((!vertical || key < 0 || key > 127) && shift == 0)) {
+            EkranPaint();
+            return;
+        }
+        Edit([note, vertical, key, shift](TGMidi2& s) { DropNote(s, note, vertical, key, shift); });
+    } else if (SelectedController >= 0) {
+        const int index = SelectedController;
+        SelectedController = -1;
+        const bool vertical = DragVertical;
+        const int value = Clamp127(G::LaneValueAt(y));
+        if ((vertical && Doc->Song->Events[static_cast<std::size_t>(index)].Get(3) == value) ||
+            (!vertical && shift == 0)) {
+            EkranPaint();
+            return;
+        }
+        Edit([index, vertical, value, shift](TGMidi2& s) { DropController(s, index, vertical, value, shift); });
+    }
+}
+
+// --- the keyboard picture, the entries, the transport ---
+
+QPixmap TMultiEditDlg::KeyboardPicture() const {
+    QPixmap pic(79, G::kHeight);
+    pic.fill(kGrey);
+    QPainter p(&pic);
+    // Rows of ten pixels, as the view's key rows; the offset moves by octaves,
+    // so one picture serves every position.
+    for (int row = 0; row < 36; ++row) {
+        const int key = G::KeyAt(row * 10, 480);
+        const int pc = key % 12;
+        const bool black = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+        p.fillRect(0, row * 10, black ? 45 : 79, 10, black ? Qt::black : Qt::white);
+        p.setPen(Qt::darkGray);
+        if (!black && (pc == 0 || pc == 5)) p.drawLine(0, row * 10 + 9, 79, row * 10 + 9);
+    }
+    return pic;
+}
+
+bool TMultiEditDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == KlawImg) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const int y = static_cast<int>(static_cast<QMouseEvent*>(event)->position().y());
+            const int key = G::KeyAt(y, VerticalOffset);
+            if (y <= G::kNoteBottom && key >= 0 && key <= 127) {
+                heldKey_ = key;
+                if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(0x90 + ViewChannel, key, 100));
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease && heldKey_ >= 0) {
+            if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(0x90 + ViewChannel, heldKey_, 0));
+            heldKey_ = -1;
+        }
+        return false;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit == TaktEdit && event->type() == QEvent::KeyPress) {
+        // Digits, "." and Backspace only.
+        const QString t = static_cast<QKeyEvent*>(event)->text();
+        return !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".");
+    }
+    if (edit == OdTaktMsk || edit == DoTaktMsk) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            // Backspace and Delete move the caret: the mask never gets holes.
+            if (k->key() == Qt::Key_Backspace) {
+                edit->cursorBackward(false);
+                return true;
+            }
+            if (k->key() == Qt::Key_Delete) {
+                edit->cursorForward(false);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            onEntry_ = edit->text();
+        } else if (event->type() == QEvent::FocusOut) {
+            edit->setText(QString::fromStdString(CompletedBarBeat(edit->text().toStdString(), onEntry_.toStdString())));
+            std::string from = OdTaktMsk->text().toStdString(), thru = DoTaktMsk->text().toStdString();
+            OrderBarBeatRange(from, thru, edit == OdTaktMsk);
+            OdTaktMsk->setText(QString::fromStdString(from));
+            DoTaktMsk->setText(QString::fromStdString(thru));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TMultiEditDlg::TaktNumber() const {
+    bool ok = false;
+    const int bar = TaktEdit->text().toInt(&ok);
+    return ok ? bar : 1;
+}
+
+void TMultiEditDlg::Command(int code, int param) {
+    Doc->Player->HandleCommand(code, param);
+}
+
+void TMultiEditDlg::Notified(int code, int param) {
+    const TRdzen& song = *Doc->Song;
+    switch (code) {
+        case 10:
+        case 11:
+            for (int c = 0; c < 16; ++c) ChannelPlaying[static_cast<std::size_t>(c)] = (param >> c) & 1;
+            ChannelImages();
+            if (code == 11) break;
+            PlayImg->hide();
+            PlayBtn->hide();
+            for (QToolButton* b : {PauseOnImg, SkokBtn, SoloImg, AllChImg}) b->show();
+            StopBtn->setEnabled(true);
+            break;
+        case 20:
+            if (param == 0) {
+                PlayImg->show();
+                PlayBtn->show();
+                for (QToolButton* b : {PauseOnImg, PauseOfImg, SkokBtn, SoloImg, AllChImg}) b->hide();
+                StopBtn->setEnabled(false);
+                ChannelPlaying.fill(false);
+                ChannelImages();
+            } else if (param == 1) {
+                PauseOnImg->hide();
+                PauseOfImg->show();
+                StopBtn->setEnabled(false);
+            } else if (param == 2) {
+                PauseOnImg->show();
+                PauseOfImg->hide();
+                StopBtn->setEnabled(true);
+            }
+            break;
+        case 30: {
+            const int d = param;
+            const int64_t p = song.Ppqn;
+            const int64_t b = d < 3 ? p << std::clamp(2 - d, 0, 2) : p >> std::min(d - 2, 62);
+            if (beatLength_ == 0) beatLength_ = b;
+            FollowTick += beatLength_;
+            beatLength_ = b;
+            if (isVisible()) SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
+            break;
+        }
+        case 31:
+            beatLength_ = 0;
+            FollowTick = song.Loaded ? song.BarBeatToTick((param >> 16) & 0xFFFF, param & 0xFFFF) : 0;
+            SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
+            break;
+        case 80:
+            TaktEdit->setText(QString::number(param));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace sonaro::ui

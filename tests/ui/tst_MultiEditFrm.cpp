@@ -1,0 +1,194 @@
+// The multi-editor on a small song, with the mouse on its view: notes dragged
+// to another key and along time, inserted, deleted and handed to the note
+// editor, a controller dragged to another value, the range ends picked on the
+// ruler, note ends painted or not; every change undone through the document.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "EditNoteFrm.h"
+#include "MultiEditFrm.h"
+#include "SmfBytes.h"
+#include "SongDocument.h"
+#include "UiTestRig.h"
+
+using namespace sonaro;
+using namespace sonaro::test;
+using namespace sonaro::ui;
+
+namespace {
+
+// PPQN 96 (zoom 2): on channel 1 main volume 100 at tick 0 and note 60 from
+// 96 to 192; channel 2 goes on to tick 3968. The lowest key 60 puts the octave at -3,
+// so key 60 is the row at y 310..319 and tick 96 is x 48.
+Bytes MultiSong() {
+    return Smf(0, 1, 96,
+               {Cat({{0x00, 0xB0, 0x07, 0x64},
+                     {0x60, 0x90, 0x3C, 0x64},
+                     {0x60, 0x90, 0x3C, 0x00},
+                     {0x9D, 0x40, 0xB1, 0x07, 0x10},
+                     kEnd})});
+}
+
+constexpr int kRow60 = 315, kRow62 = 295;
+
+struct Fixture {
+    TUiRig rig;
+    TSongDocument doc{TUiRig::DataFolder(), std::make_unique<TFakeDevices>()};
+    std::unique_ptr<TMultiEditDlg> dlg;
+    std::vector<std::vector<int32_t>> original;
+    Fixture() {
+        doc.ApplyLanguage(2000);
+        const Bytes song = MultiSong();
+        doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "multi.mid"); });
+        if (!doc.SongLoaded()) qFatal("the test song did not load");
+        original = Notes(-1);
+        dlg = std::make_unique<TMultiEditDlg>(&doc);
+        dlg->ChanelCmb->setCurrentIndex(0);
+        dlg->show();
+        QTRY_VERIFY(dlg->Ekran->width() >= 640);
+    }
+    // (tick, code, key, velocity) of the channel's notes; -1: every record.
+    std::vector<std::vector<int32_t>> Notes(int code = 0x90) const {
+        std::vector<std::vector<int32_t>> r;
+        int32_t t = 0;
+        for (const TEventTab& e : doc.Song->Events) {
+            t += e.Delta();
+            if (code < 0 || e.Code() == code) r.push_back({t, e.Code(), e.Get(2), e.Get(3)});
+        }
+        return r;
+    }
+    void UndoneToTheStart() {
+        QVERIFY(doc.Undo());
+        QCOMPARE(Notes(-1), original);
+    }
+};
+
+using N = std::vector<std::vector<int32_t>>;
+
+}  // namespace
+
+class TestMultiEditFrm : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnTheChannelAndItsKeys() {
+        Fixture f;
+        QCOMPARE(f.dlg->LupaUpDn->value(), 2);
+        QCOMPARE(f.dlg->OctvUpDn->value(), -3);
+        QCOMPARE(f.dlg->VerticalOffset, 360);
+        QCOMPARE(f.dlg->NutyLbl->text(), QStringLiteral("1"));
+        QCOMPARE(f.dlg->C2Lbl->text(), QStringLiteral("C [72]"));
+        QCOMPARE(f.dlg->ChanelCmb->currentText(), QStringLiteral("Channel 01"));
+        QCOMPARE(f.dlg->windowTitle(), QStringLiteral("Multieditor"));
+    }
+
+    void aNoteDraggedUpTakesTheKeyOfItsRow() {
+        Fixture f;
+        f.dlg->EkranMouseDown(50, kRow60, Qt::LeftButton);
+        QCOMPARE(f.dlg->PitchLbl->text(), QStringLiteral("C3 [60]"));
+        QCOMPARE(f.dlg->GateTimeLbl->text(), QStringLiteral("96"));
+        QCOMPARE(f.dlg->NutaImg->property("picture").toString(), QStringLiteral("CWIARTK"));
+        f.dlg->EkranMouseMove(60, 300);
+        f.dlg->EkranMouseUp(60, kRow62);
+        QCOMPARE(f.Notes(), (N{{96, 0x90, 62, 100}, {192, 0x90, 62, 0}}));
+        f.UndoneToTheStart();
+    }
+
+    void aNoteDraggedAlongTimeKeepsItsLength() {
+        Fixture f;
+        QTest::mouseClick(f.dlg->PionImg, Qt::LeftButton);
+        QVERIFY(!f.dlg->DragVertical);
+        QVERIFY(f.dlg->PoziomImg->isVisible());
+        // Grabbed 4 ticks after its start; let go 50 pixels (100 ticks) later.
+        f.dlg->EkranMouseDown(50, kRow60, Qt::LeftButton);
+        f.dlg->EkranMouseMove(80, kRow60);
+        f.dlg->EkranMouseUp(100, kRow60);
+        QCOMPARE(f.Notes(), (N{{196, 0x90, 60, 100}, {292, 0x90, 60, 0}}));
+        QCOMPARE(f.dlg->SelectedNote, -1);
+        f.UndoneToTheStart();
+        // Out of reach (more than 8 pixels after the start) nothing is held.
+        f.dlg->EkranMouseDown(58, kRow60, Qt::LeftButton);
+        f.dlg->EkranMouseUp(120, kRow60);
+        QCOMPARE(f.Notes(-1), f.original);
+    }
+
+    void rightPressInsertsANoteAndShiftLeftDeletesIt() {
+        Fixture f;
+        f.dlg->EkranMouseDown(200, kRow62, Qt::RightButton);
+        QCOMPARE(f.Notes(), (N{{96, 0x90, 60, 100}, {192, 0x90, 60, 0}, {399, 0x90, 62, 100}, {401, 0x90, 62, 0}}));
+        QCOMPARE(f.dlg->NutyLbl->text(), QStringLiteral("2"));
+        f.UndoneToTheStart();
+        f.dlg->EkranMouseDown(50, kRow60, Qt::LeftButton, Qt::ShiftModifier);
+        f.dlg->EkranMouseUp(50, kRow60);
+        QCOMPARE(f.Notes(), N{});
+        f.UndoneToTheStart();
+    }
+
+    void rightPressOnANoteHandsItToTheNoteEditor() {
+        Fixture f;
+        int gate = 0;
+        TOnDialog<TEditNoteDlg> editor([&](TEditNoteDlg& d) {
+            QCOMPARE(d.Index, 1);
+            d.GateTimeTrk->setValue(std::min(150, d.GateTimeTrk->maximum()));
+            gate = d.GateTimeTrk->value();
+            d.OkBtnClick();
+        });
+        f.dlg->EkranMouseDown(50, kRow60, Qt::RightButton);
+        f.dlg->EkranMouseUp(50, kRow60, Qt::RightButton);
+        QTRY_VERIFY(editor.Seen());
+        QVERIFY(gate > 96);
+        QCOMPARE(f.Notes(), (N{{96, 0x90, 60, 100}, {96 + gate, 0x90, 60, 0}}));
+        f.UndoneToTheStart();
+    }
+
+    void aControllerDraggedDownTakesTheValueOfItsHeight() {
+        Fixture f;
+        f.dlg->ControlerCmb->setCurrentIndex(4);
+        f.dlg->ControlerCmbChange();
+        QCOMPARE(f.dlg->LaneController, 7);
+        QCOMPARE(f.dlg->MinLbl->text(), QStringLiteral("100"));
+        // Value 100 lies at y 390; the press reaches 18 pixels back.
+        f.dlg->EkranMouseDown(10, 390, Qt::LeftButton);
+        QCOMPARE(f.dlg->SelectedController, 0);
+        f.dlg->EkranMouseUp(10, 420);
+        QCOMPARE(f.Notes(0xB0), (N{{0, 0xB0, 7, 40}}));
+        QCOMPARE(f.dlg->MaxLbl->text(), QStringLiteral("40"));
+        f.UndoneToTheStart();
+    }
+
+    void rulerPressesPickTheRangeEnds() {
+        Fixture f;
+        f.dlg->EkranMouseDown(240, 450, Qt::LeftButton);
+        f.dlg->EkranMouseUp(240, 450);
+        f.dlg->EkranMouseDown(400, 450, Qt::RightButton);
+        f.dlg->EkranMouseUp(400, 450, Qt::RightButton);
+        QCOMPARE(f.dlg->OdTaktMsk->text(), QStringLiteral("002-02"));
+        QCOMPARE(f.dlg->DoTaktMsk->text(), QStringLiteral("003-01"));
+        QCOMPARE(f.rig.Sounds, (QStringList{QStringLiteral("PIKUP"), QStringLiteral("PIKDN")}));
+        QCOMPARE(f.dlg->FromTick(), 480);
+        QCOMPARE(f.dlg->ThruTick(), 768);
+        // A pick after the other end does not reorder them.
+        f.dlg->EkranMouseDown(600, 450, Qt::LeftButton);
+        QCOMPARE(f.dlg->OdTaktMsk->text(), QStringLiteral("004-01"));
+        QCOMPARE(f.dlg->DoTaktMsk->text(), QStringLiteral("003-01"));
+        QCOMPARE(f.Notes(-1), f.original);
+    }
+
+    void noteEndsArePaintedOnlyWhenAsked() {
+        Fixture f;
+        // The note's end at tick 192: a black bar at x 96 on the row of key 60.
+        const QPoint at(96, 312);
+        QCOMPARE(f.dlg->Ekran->Image().pixelColor(at), QColor(Qt::black));
+        QTest::mouseClick(f.dlg->NoteOffChck, Qt::LeftButton, {}, QPoint(6, f.dlg->NoteOffChck->height() / 2));
+        QVERIFY(!f.dlg->NoteOffChck->isChecked());
+        QVERIFY(f.dlg->Ekran->Image().pixelColor(at) != QColor(Qt::black));
+    }
+};
+
+QTEST_MAIN(TestMultiEditFrm)
+#include "tst_MultiEditFrm.moc"
