@@ -31,6 +31,7 @@
 #include "Karaoke.h"
 #include "MidiSink.h"
 #include "MultiEditMouse.h"
+#include "MultiEditTools.h"
 #include "PlayerBridge.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
@@ -431,9 +432,12 @@ void TMultiEditDlg::LoadTexts() {
     AllChImg->setText(Tx(b, 716));
 }
 
+// The tool bar's range tools: the data-enter dialog asks, the tool runs over
+// the range on the shown channel as one undo step with its own snapshot.
 void TMultiEditDlg::RangeToolClick(int tool) {
-    // The lead connects this to the data-enter dialog and the range tools.
-    Q_UNUSED(tool);
+    if (tool < 0 || tool > static_cast<int>(sonaro::TRangeTool::CutSong)) return;
+    if (!tools_) tools_ = std::make_unique<TMultiEditTools>(Doc, this);
+    tools_->RunRangeTool(static_cast<sonaro::TRangeTool>(tool), ViewChannel, OdTaktMsk->text(), DoTaktMsk->text());
 }
 
 // --- the model ---

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "GM2Class.h"
@@ -34,6 +35,8 @@ class TEditNoteDlg;
 class TEditPBDlg;
 class TEditChordDlg;
 class TEditTekstDlg;
+
+class TMultiEditTools;
 
 class TMultiEditDlg : public QDialog, public TTimelineClient {
     Q_OBJECT
@@ -170,6 +173,7 @@ protected:
     TTimelineHit ItemAt(TTimelineView& view, int band, int64_t tick) override;
 
 private:
+    std::unique_ptr<TMultiEditTools> tools_;  // the range tools and their data-enter dialogs
     void CreateControls();
     int64_t SongPos_() const;
     const TMultiEditIndex& Index();

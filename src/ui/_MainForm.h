@@ -65,6 +65,7 @@ class TEditChordDlg;
 class TEditOfsetDlg;
 class TSongTempoDlg;
 class TAboutBox;
+class TMultiEditDlg;
 class TKaraokePage;
 
 class T_MainWindow : public QMainWindow {
@@ -229,6 +230,7 @@ public:
     TEditOfsetDlg* EditOfsetDlg = nullptr;
     TSongTempoDlg* SongTempoDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
+    TMultiEditDlg* MultiEditDlg = nullptr;
 
 signals:
     // The answer to a position query (41, 50, 55) for the window that asked:
@@ -254,6 +256,7 @@ private:
     void ShowEventEditor(QDialog* dialog, int& index, int event);
     void GlobalTempoMnuClick();
     void OprogramieMnuClick();
+    void MultiEditMnuClick();
     void FitToScreen();
     void FitLogo();
     // A player message (an output that failed): shown in the notice bar, with

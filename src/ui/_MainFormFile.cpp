@@ -17,6 +17,7 @@
 #include "EventListModel.h"
 #include "FileIO.h"
 #include "MiniDaneFrm.h"
+#include "MultiEditFrm.h"
 #include "OpenSong.h"
 #include "RevoicePath.h"
 #include "SetPlayFrm.h"
@@ -275,9 +276,9 @@ void T_MainWindow::FillRecentMenu() {
 void T_MainWindow::UpdateCommandStates() {
     const bool song = SongLoaded();
     for (QAction* a : {ZapiszMnu, ZapiszJakoMnu, SaveTxtMnu, SuperRevMnu, TextToLyricMnu, UsunZnakiMnu, FormatLyricMnu,
-                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu})
+                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu})
         a->setEnabled(song);
-    for (QToolButton* b : {ZapiszBtn, SuperRevBtn}) b->setEnabled(song);
+    for (QToolButton* b : {ZapiszBtn, SuperRevBtn, MultiEditBtn}) b->setEnabled(song);
     // Validation needs the dictionary as well.
     WalidatorMnu->setEnabled(song && Doc->Song->HasDictionary);
     OptiBtn->setEnabled(song && Doc->Song->HasDictionary);
@@ -289,6 +290,21 @@ void T_MainWindow::GlobalTempoMnuClick() {
     if (delta == 0) return;
     RunEdit(StepName(GlobalTempoMnu->text()), TEditGuard::StopFirst, 0,
             [delta](TGMidi2& song) { song.ChangeTempo(static_cast<int16_t>(delta)); });
+}
+
+// The multi-editor opens on the channel of the selected event when it has one.
+void T_MainWindow::MultiEditMnuClick() {
+    if (!SongLoaded()) return;
+    const int index = MainPage->currentWidget() == EvtTab ? SelectedEvent() : -1;
+    if (index >= 0) {
+        const int32_t code = Doc->Song->Events[static_cast<std::size_t>(index)].Code();
+        if (code >= 0x80 && code <= 0xEF) MultiEditDlg->ChanelCmb->setCurrentIndex(code & 0x0F);
+    }
+    if (NewSongFlag) {
+        MultiEditDlg->NewSongFlag = true;
+        NewSongFlag = false;
+    }
+    MultiEditDlg->exec();
 }
 
 void T_MainWindow::OprogramieMnuClick() {

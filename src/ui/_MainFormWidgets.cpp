@@ -116,7 +116,8 @@ void T_MainWindow::CreateMenus() {
     EventKaraMnu = NamedAction(EdycjaMnu, "EventKaraMnu", QKeySequence(Qt::Key_F6));
     connect(EventKaraMnu, &QAction::triggered, this, &T_MainWindow::EventKaraMnuClick);
     // Their windows are not part of the program yet.
-    for (QAction* a : {MgrSciezekMnu, MikserMnu, MultiEditMnu}) a->setEnabled(false);
+    for (QAction* a : {MgrSciezekMnu, MikserMnu}) a->setEnabled(false);
+    connect(MultiEditMnu, &QAction::triggered, this, &T_MainWindow::MultiEditMnuClick);
     connect(GlobalTempoMnu, &QAction::triggered, this, &T_MainWindow::GlobalTempoMnuClick);
 
     NarzedziaMnu = Named(bar->addMenu(QString()), "NarzedziaMnu");
@@ -202,7 +203,8 @@ void T_MainWindow::CreateTopPanel() {
     for (QToolButton* b : {OtwrzBtn, ZapiszBtn, OptiBtn, SuperRevBtn, MgrSciezekBtn, MikserBtn, MultiEditBtn})
         row->addWidget(b);
     OptiBtn->setEnabled(false);
-    for (QToolButton* b : {MgrSciezekBtn, MikserBtn, MultiEditBtn}) b->setEnabled(false);
+    for (QToolButton* b : {MgrSciezekBtn, MikserBtn}) b->setEnabled(false);
+    connect(MultiEditBtn, &QToolButton::clicked, this, &T_MainWindow::MultiEditMnuClick);
     connect(OtwrzBtn, &QToolButton::clicked, this, &T_MainWindow::OtwrzMnuClick);
     connect(ZapiszBtn, &QToolButton::clicked, this, &T_MainWindow::ZapiszMnuClick);
     connect(OptiBtn, &QToolButton::clicked, this, &T_MainWindow::WalidatorMnuClick);

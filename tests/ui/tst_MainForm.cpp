@@ -27,6 +27,7 @@
 #include "EditCCFrm.h"
 #include "EditPBFrm.h"
 #include "EventListModel.h"
+#include "MultiEditFrm.h"
 #include "SmfBytes.h"
 #include "SongTempoFrm.h"
 #include "StringTable.h"
@@ -694,6 +695,19 @@ private slots:
         const int inserted = w->Rows.RowIndex[static_cast<std::size_t>(w->SelectedRow())];
         QCOMPARE(events[static_cast<std::size_t>(inserted)].Code(), 0xC0);
         QCOMPARE(events[static_cast<std::size_t>(inserted + 1)].Code(), 0xE0);  // before the selected event
+    }
+
+    void theMultiEditorOpensOnTheSelectedChannel() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        QVERIFY(w->MultiEditMnu->isEnabled() && w->MultiEditBtn->isEnabled());
+        w->SelectRow(RowWith(*w, QStringLiteral("Pitch Bend")));
+        int channel = -1;
+        TOnDialog<ui::TMultiEditDlg> multi([&](ui::TMultiEditDlg& d) { channel = d.ChanelCmb->currentIndex(); });
+        w->MultiEditMnu->trigger();
+        QVERIFY(multi.Seen());
+        QCOMPARE(channel, 0);
     }
 
     void songTempoChangesEveryTempo() {

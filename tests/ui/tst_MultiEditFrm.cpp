@@ -6,12 +6,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include "EditNoteFrm.h"
+#include "GetDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -177,6 +180,23 @@ private slots:
         QCOMPARE(f.dlg->OdTaktMsk->text(), QStringLiteral("004-01"));
         QCOMPARE(f.dlg->DoTaktMsk->text(), QStringLiteral("003-01"));
         QCOMPARE(f.Notes(-1), f.original);
+    }
+
+    // A tool bar button asks through the data-enter dialog and changes the
+    // range of the shown channel as one undo step.
+    void theTransposeButtonRunsOverTheRange() {
+        Fixture f;
+        f.dlg->OdTaktMsk->setText(QStringLiteral("001-01"));
+        f.dlg->DoTaktMsk->setText(QStringLiteral("002-01"));
+        TOnDialog<TGetDaneDlg> ask([](TGetDaneDlg& d) {
+            d.TransUpDn->setValue(2);
+            d.OkBtn->click();
+        });
+        f.dlg->TranspBtn->click();
+        QVERIFY(ask.Seen());
+        QCOMPARE(f.Notes(), (N{{96, 0x90, 62, 100}, {192, 0x90, 62, 0}}));
+        QVERIFY(f.dlg->CofnijBtn->isEnabled());
+        f.UndoneToTheStart();
     }
 
     void noteEndsArePaintedOnlyWhenAsked() {
