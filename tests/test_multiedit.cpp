@@ -377,3 +377,64 @@ TEST(MultiEditMouse, VoicesAndTheirBankSelects) {
         {50, kControl, 7, 90}, {110, kControl, 7, 1}, {110, kEndOfTrack, 0, 0}};
     EXPECT_EQ(t, want);
 }
+
+// The controller range's bars: linked they keep the span, unlinked the end
+// that is passed is pushed along.
+TEST(MultiEditRange, RangeEndsMoveAsTheLinkSays) {
+    struct Case {
+        bool lowEnd, linked;
+        int value, width, low, high;  // before
+        int wantLow, wantHigh;
+    } cases[] = {
+        {true, true, 100, 40, 20, 60, 87, 127},  // linked: the low end stops at 127 - span
+        {true, true, 30, 40, 20, 60, 30, 70},
+        {false, true, 10, 40, 20, 60, 0, 40},  // linked: the high end holds the span
+        {true, false, 90, 0, 20, 60, 90, 90},  // passing the high end drags it along
+        {false, false, 10, 0, 20, 60, 10, 10},
+        {false, false, 200, 0, 20, 60, 20, 127},  // out of range: clamped
+    };
+    for (const Case& c : cases) {
+        int low = c.low, high = c.high;
+        MoveRangeEnd(c.lowEnd, c.value, c.linked, c.width, low, high);
+        EXPECT_EQ(low, c.wantLow) << c.value;
+        EXPECT_EQ(high, c.wantHigh) << c.value;
+    }
+}
+
+// Execute: shifted with the same span, flattened to one value, scaled with
+// halves to even, equal values to the middle; other channels and numbers stay.
+TEST(MultiEditRange, ControllersRescaleIntoTheNewRange) {
+    struct Case {
+        std::vector<int> values;
+        int newLow, newHigh;
+        std::vector<int> want;
+    } cases[] = {
+        {{20, 40, 60}, 50, 90, {50, 70, 90}},       // same span: shifted
+        {{20, 40, 60}, 100, 140, {100, 120, 127}},  // shifted past the top: clamped
+        {{20, 40, 60}, 64, 64, {64, 64, 64}},       // flattened
+        {{20, 30, 60}, 0, 20, {0, 5, 20}},          // scaled: 10 / 2 = 5
+        {{0, 25, 100}, 0, 8, {0, 2, 8}},            // 25 / 12.5 = 2
+        {{0, 75, 100}, 0, 8, {0, 6, 8}},            // 75 / 12.5 = 6
+        {{10, 30, 50}, 0, 16, {0, 8, 16}},          // 20 / 2.5 = 8
+        {{0, 5, 10}, 0, 4, {0, 2, 4}},              // 5 / 2.5 = 2
+        {{1, 3, 5}, 0, 8, {0, 4, 8}},               // 2 / 0.5 = 4
+    };
+    for (const Case& c : cases) {
+        std::vector<TEventTab> ev;
+        for (int v : c.values) ev.push_back(Cc(10, 7, v));
+        ev.push_back(Cc(0, 7, 33, 1));  // another channel
+        ev.push_back(Cc(0, 10, 33));    // another number
+        ev.push_back(EndRec(0));
+        auto song = Song(ev);
+        const int low = *std::min_element(c.values.begin(), c.values.end());
+        const int high = *std::max_element(c.values.begin(), c.values.end());
+        EXPECT_EQ(RescaleControllers(*song, 0, 7, low, high, c.newLow, c.newHigh), static_cast<int>(c.values.size()));
+        for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(song->Events[i][3], c.want[i]) << c.newLow << i;
+        EXPECT_EQ(song->Events[c.values.size()][3], 33);
+        EXPECT_EQ(song->Events[c.values.size() + 1][3], 33);
+    }
+    // All values equal: the middle of the new range.
+    auto flat = Song({Cc(0, 7, 50), Cc(10, 7, 50), EndRec(0)});
+    RescaleControllers(*flat, 0, 7, 50, 50, 10, 21);
+    EXPECT_EQ(flat->Events[0][3], 16);  // 10 + 5.5 = 15.5, to even
+}

@@ -2,6 +2,7 @@
 #include "MultiEditMouse.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Saturate.h"
 
@@ -128,6 +129,47 @@ void DeleteVoice(TMidi& song, int program) {
         if (e.Code() == code) break;
         if (e.Code() == control && e.size() >= 4 && (e[2] == 0 || e[2] == 32)) song.DeleteEvent(i);
     }
+}
+
+void MoveRangeEnd(bool lowEnd, int value, bool linked, int width, int& low, int& high) {
+    value = std::clamp(value, 0, 127);
+    width = std::clamp(width, 0, 127);
+    if (lowEnd) {
+        low = linked ? std::min(value, 127 - width) : value;
+        if (linked)
+            high = low + width;
+        else if (low > high)
+            high = low;
+    } else {
+        high = linked ? std::max(value, width) : value;
+        if (linked)
+            low = high - width;
+        else if (high < low)
+            low = high;
+    }
+}
+
+int RescaleControllers(TMidi& song, int channel, int number, int low, int high, int newLow, int newHigh) {
+    const int32_t code = 0xB0 + (channel & 0x0F);
+    int written = 0;
+    // The ratio in single precision, and halves rounded to even, as the values
+    // were always computed.
+    const float e = newHigh == newLow ? 0.0f : static_cast<float>(high - low) / static_cast<float>(newHigh - newLow);
+    for (TEventTab& ev : song.Events) {
+        if (ev.Code() != code || ev.size() < 4 || ev[2] != number) continue;
+        int value = ev[3];
+        if (newHigh - newLow == high - low)
+            value += newHigh - high;
+        else if (newLow == newHigh)
+            value = newLow;
+        else if (e != 0.0f)
+            value = newLow + static_cast<int>(std::nearbyint(static_cast<float>(value - low) / e));
+        else
+            value = static_cast<int>(std::nearbyint(newLow + (newHigh - newLow) / 2.0f));
+        ev[3] = std::clamp(value, 0, 127);
+        ++written;
+    }
+    return written;
 }
 
 }  // namespace sonaro

@@ -52,4 +52,15 @@ TVoiceAt VoiceAt(const TRdzen& song, int channel, int64_t tick);
 // between it and the channel's previous program change.
 void DeleteVoice(TMidi& song, int program);
 
+// The controller range's two bars, in values (0..127): one bar moved to
+// `value`; `linked` keeps the span `width` (the other end follows), unlinked
+// the other end is pushed along when passed.
+void MoveRangeEnd(bool lowEnd, int value, bool linked, int width, int& low, int& high);
+
+// Every control change `number` of `channel` moved from the range low..high
+// to newLow..newHigh: shifted when the span is the same, flattened when the
+// new span is one value, scaled otherwise; kept within 0..127. Returns how
+// many events were written.
+int RescaleControllers(TMidi& song, int channel, int number, int low, int high, int newLow, int newHigh);
+
 }  // namespace sonaro

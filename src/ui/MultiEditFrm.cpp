@@ -199,6 +199,10 @@ void TMultiEditDlg::CreateControls() {
     PowiazChck->setChecked(true);
     WykonajBtn = Named(new QPushButton(CCgrp), "WykonajBtn");
     WykonajBtn->setEnabled(false);
+    connect(MinBar, &QSlider::valueChanged, this, [this] { RangeBarMoved(true); });
+    connect(MaxBar, &QSlider::valueChanged, this, [this] { RangeBarMoved(false); });
+    connect(PowiazChck, &QCheckBox::clicked, this, [this] { linkWidth_ = MinBar->value() - MaxBar->value(); });
+    connect(WykonajBtn, &QPushButton::clicked, this, &TMultiEditDlg::WykonajBtnClick);
     cc->addWidget(MinBar, 1, 0);
     cc->addWidget(MaxBar, 1, 1);
     cc->addWidget(MinLbl, 2, 0);
@@ -523,16 +527,43 @@ void TMultiEditDlg::ControlerCmbChange() {
 void TMultiEditDlg::RangeRefresh() {
     int low = 0, high = 0;
     const bool any = Doc->Song->Loaded && Index().ControllerRange(LaneController, low, high);
+    rangeLow_ = low;
+    rangeHigh_ = high;
     const bool linked = PowiazChck->isChecked();
     PowiazChck->setChecked(false);
+    rangeGuard_ = true;
     MinBar->setVisible(any);
     MaxBar->setVisible(any);
     MinBar->setValue(any ? -low : -64);
     MaxBar->setValue(any ? -high : -64);
     MinLbl->setText(any ? QString::number(low) : QStringLiteral("-"));
     MaxLbl->setText(any ? QString::number(high) : QStringLiteral("-"));
+    rangeGuard_ = false;
     PowiazChck->setChecked(linked);
     WykonajBtn->setEnabled(false);
+}
+
+// One bar of the controller range moved: the other follows as the link says.
+void TMultiEditDlg::RangeBarMoved(bool lowEnd) {
+    if (rangeGuard_) return;
+    int low = -MinBar->value(), high = -MaxBar->value();
+    MoveRangeEnd(lowEnd, lowEnd ? low : high, PowiazChck->isChecked(), linkWidth_, low, high);
+    rangeGuard_ = true;
+    MinBar->setValue(-low);
+    MaxBar->setValue(-high);
+    rangeGuard_ = false;
+    if (MinBar->isVisible()) MinLbl->setText(QString::number(low));
+    if (MaxBar->isVisible()) MaxLbl->setText(QString::number(high));
+    WykonajBtn->setEnabled(true);
+}
+
+// Every value of the lane's controller on this channel moves into the new range.
+void TMultiEditDlg::WykonajBtnClick() {
+    if (!Doc->SongLoaded() || LaneController == kPitchBendLane) return;
+    const int low = rangeLow_, high = rangeHigh_, newLow = -MinBar->value(), newHigh = -MaxBar->value();
+    const int channel = ViewChannel, number = LaneController;
+    Doc->Edit(StepName(WykonajBtn->text()), TEditGuard::StopFirst,
+              [=](TGMidi2& song) { RescaleControllers(song, channel, number, low, high, newLow, newHigh); });
 }
 
 void TMultiEditDlg::AutoKeybChckClick() {

@@ -158,6 +158,7 @@ public:
 
 public slots:
     void RangeToolClick(int tool);
+    void WykonajBtnClick();
     void Notified(int code, int param);
 
 protected:
@@ -174,6 +175,11 @@ protected:
 
 private:
     std::unique_ptr<TMultiEditTools> tools_;  // the range tools and their data-enter dialogs
+    // The controller range as last measured, the linked span, and a guard
+    // while the bars are set from code.
+    int rangeLow_ = 0, rangeHigh_ = 0, linkWidth_ = 0;
+    bool rangeGuard_ = false;
+    void RangeBarMoved(bool lowEnd);
     void CreateControls();
     int64_t SongPos_() const;
     const TMultiEditIndex& Index();

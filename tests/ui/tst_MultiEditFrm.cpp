@@ -199,6 +199,24 @@ private slots:
         f.UndoneToTheStart();
     }
 
+    // The controller range: a bar moved and Execute move every value of the
+    // lane's controller on the channel.
+    void theControllerRangeMovesTheLanesValues() {
+        Fixture f;
+        f.dlg->ControlerCmb->setCurrentIndex(4);  // Main Volume [7], as the user picks it
+        emit f.dlg->ControlerCmb->activated(4);
+        QCOMPARE(f.dlg->MaxLbl->text(), QStringLiteral("100"));
+        QVERIFY(!f.dlg->WykonajBtn->isEnabled());
+        f.dlg->MaxBar->setValue(-110);
+        QCOMPARE(f.dlg->MinBar->value(), -110);  // linked: the span of 0 follows
+        QVERIFY(f.dlg->WykonajBtn->isEnabled());
+        f.dlg->WykonajBtn->click();
+        QCOMPARE(f.doc.Song->Events[0][3], 110);
+        QCOMPARE(f.doc.Song->Events[3][3], 0x10);  // channel 2 stays
+        QCOMPARE(f.dlg->MaxLbl->text(), QStringLiteral("110"));
+        f.UndoneToTheStart();
+    }
+
     void noteEndsArePaintedOnlyWhenAsked() {
         Fixture f;
         // The note's end at tick 192: a black bar at x 96 on the row of key 60.
