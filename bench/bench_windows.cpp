@@ -1,7 +1,8 @@
 // The windows on big songs, on the offscreen platform: opening a song until the
 // first screen of the event list is painted, jumping to the end of the list
 // and painting a full screen, and painting the karaoke roll and lyric box at
-// the end of the song (what every beat of playback costs).
+// the end of the song (what every beat of playback costs); the multi-editor
+// opened and painted anywhere.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "MultiEditFrm.h"
 #include "UiTestRig.h"
 #include "_MainForm.h"
 #include "_MainFormKaraoke.h"
@@ -79,6 +81,34 @@ void BM_KaraokeAtTheEnd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KaraokeAtTheEnd)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The multi-editor on a 1M-event song: opening it on a channel until its
+// first screen is painted, and one full screen painted at another position.
+void BM_MultiEditorOpen(benchmark::State& state) {
+    auto w = Open(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        sonaro::ui::TMultiEditDlg dlg(w->Doc);
+        dlg.ChanelCmb->setCurrentIndex(1);
+        dlg.show();
+        benchmark::DoNotOptimize(dlg.Ekran->grab());
+    }
+}
+BENCHMARK(BM_MultiEditorOpen)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MultiEditorPaintAnywhere(benchmark::State& state) {
+    auto w = Open(static_cast<std::size_t>(state.range(0)));
+    sonaro::ui::TMultiEditDlg dlg(w->Doc);
+    dlg.resize(1600, 900);
+    dlg.show();
+    QApplication::processEvents();
+    QScrollBar* pos = dlg.SongPos;
+    int step = 0;
+    for (auto _ : state) {
+        pos->setValue(static_cast<int>((static_cast<int64_t>(pos->maximum()) * (step++ * 37 % 100)) / 100));
+        benchmark::DoNotOptimize(dlg.Ekran->grab());
+    }
+}
+BENCHMARK(BM_MultiEditorPaintAnywhere)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -217,6 +217,28 @@ private slots:
         f.UndoneToTheStart();
     }
 
+    // The player's notifications: the transport shows playing, the view
+    // follows the restart position and the beats, and everything returns on stop.
+    void theViewFollowsPlayback() {
+        Fixture f;
+        emit f.doc.Notified(10, 0b11);  // started, channels 1 and 2
+        QVERIFY(f.dlg->PlayImg->isHidden());
+        QVERIFY(f.dlg->StopBtn->isEnabled());
+        QVERIFY(f.dlg->ChannelPlaying[0] && f.dlg->ChannelPlaying[1] && !f.dlg->ChannelPlaying[2]);
+        emit f.doc.Notified(31, 2 << 16 | 1);  // restart at 002-01
+        QCOMPARE(f.dlg->SongPos->value(), 384);
+        emit f.doc.Notified(30, 2);  // a quarter beat passed
+        QCOMPARE(f.dlg->SongPos->value(), 384 + 96);
+        emit f.doc.Notified(30, 3);  // an eighth: the quarter before it is what passed
+        QCOMPARE(f.dlg->SongPos->value(), 384 + 96 + 96);
+        emit f.doc.Notified(30, 3);
+        QCOMPARE(f.dlg->SongPos->value(), 384 + 96 + 96 + 48);
+        emit f.doc.Notified(20, 0);  // stopped
+        QVERIFY(!f.dlg->PlayImg->isHidden());
+        QVERIFY(!f.dlg->StopBtn->isEnabled());
+        QVERIFY(!f.dlg->ChannelPlaying[0]);
+    }
+
     void noteEndsArePaintedOnlyWhenAsked() {
         Fixture f;
         // The note's end at tick 192: a black bar at x 96 on the row of key 60.
