@@ -322,8 +322,8 @@ void TMultiEditDlg::CreateControls() {
     PauseOnImg->hide();
     PauseOfImg->hide();
     StopBtn->setEnabled(false);
-    // The main window answers the current bar; the lead connects it.
-    JumpBtn->setEnabled(false);
+    // Jump back: the main window hears it and jumps from the current bar.
+    connect(JumpBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->Post({PlayerNotify, 40, 0}); });
     connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
     connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
     connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
@@ -417,7 +417,7 @@ void TMultiEditDlg::LoadTexts() {
     AutoKeybChck->setToolTip(Tx(b, 703));
     VelBtn->setText(Tx(b, 800));
     AutoChordBtn->setText(Tx(b, 719));
-    for (QToolButton* t : {VelBtn, AutoChordBtn, JumpBtn}) t->setToolTip(Tx(b, 704));
+    for (QToolButton* t : {VelBtn, AutoChordBtn}) t->setToolTip(Tx(b, 704));
     PionImg->setToolTip(Tx(b, 708));
     PoziomImg->setToolTip(Tx(b, 709));
     PowiazChck->setText(Tx(b, 711));
@@ -428,7 +428,7 @@ void TMultiEditDlg::LoadTexts() {
     StopBtn->setText(Tx(b, 879));
     SlowBtn->setText(Tx(b, 717));
     FastBtn->setText(Tx(b, 880));
-    JumpBtn->setText(Tx(b, 876));
+    JumpBtn->setText(Tx(b, 881));
     SkokBtn->setText(Tx(b, 876));
     PlayChImg->setText(Tx(b, 712));
     StopChImg->setText(Tx(b, 713));

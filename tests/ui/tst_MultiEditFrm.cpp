@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -237,6 +238,11 @@ private slots:
         QVERIFY(!f.dlg->PlayImg->isHidden());
         QVERIFY(!f.dlg->StopBtn->isEnabled());
         QVERIFY(!f.dlg->ChannelPlaying[0]);
+        // Jump back is asked of the main window, through the player's notifications.
+        QSignalSpy asked(&f.doc, &TSongDocument::Notified);
+        f.dlg->JumpBtn->click();
+        QTRY_COMPARE(asked.count(), 1);
+        QCOMPARE(asked.front().front().toInt(), 40);
     }
 
     void noteEndsArePaintedOnlyWhenAsked() {
