@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
@@ -82,6 +86,13 @@ TMultiEditDlg::TMultiEditDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     if (s.contains(QStringLiteral("meLeft"))) r.moveLeft(s.value(QStringLiteral("meLeft")).toInt());
     if (s.contains(QStringLiteral("meWidth"))) r.setWidth(s.value(QStringLiteral("meWidth")).toInt());
     if (s.contains(QStringLiteral("meHeight"))) r.setHeight(s.value(QStringLiteral("meHeight")).toInt());
+    // Never larger than the screen it opens on, and wholly on it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        r.setSize(r.size().boundedTo(free.size() - QSize(16, 48)));
+        r.moveTopLeft(QPoint(std::clamp(r.left(), free.left(), std::max(free.left(), free.right() - r.width())),
+                             std::clamp(r.top(), free.top(), std::max(free.top(), free.bottom() - r.height() - 40))));
+    }
     setGeometry(r);
     connect(Doc, &TSongDocument::SongChanged, this, [this] { SongChanged(); });
     connect(Doc, &TSongDocument::Notified, this, &TMultiEditDlg::Notified);
@@ -96,7 +107,15 @@ TMultiEditDlg::~TMultiEditDlg() {
 }
 
 void TMultiEditDlg::CreateControls() {
-    auto* page = new QVBoxLayout(this);
+    // The view has a fixed height in designed pixels: on a small screen (200 %
+    // on 1920x1080) the window scrolls instead of running off the screen.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = Named(new QScrollArea(this), "MultiEditScroll");
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroller);
+    auto* page = new QVBoxLayout(content);
     page->setContentsMargins(4, 4, 4, 4);
 
     // The tool bar.
@@ -388,6 +407,8 @@ void TMultiEditDlg::CreateControls() {
     bottom->addWidget(CofnijBtn);
     bottom->addWidget(ZamknijBtn);
     page->addLayout(bottom);
+    scroller->setWidget(content);
+    outer->addWidget(scroller);
 }
 
 void TMultiEditDlg::LoadTexts() {
