@@ -45,6 +45,29 @@ QSlider* MakeValueBar(QWidget* parent, const char* name, int low, int high) {
     return bar;
 }
 
+QGroupBox* MakeBarGroup(QWidget* parent, const char* groupName, QSlider*& bar, const char* barName, QLabel*& label,
+                        const char* labelName, const QString& widest) {
+    auto* group = new QGroupBox(parent);
+    group->setObjectName(QString::fromLatin1(groupName));
+    bar = MakeValueBar(group, barName, 0, 127);
+    label = MakeValueLabel(group, labelName, widest);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(bar, 1);
+    row->addWidget(label);
+    return group;
+}
+
+void LayOutChannelDialog(QDialog* dialog, const std::vector<QWidget*>& top, QGroupBox* channel, QBoxLayout* buttons) {
+    auto* main = new QVBoxLayout(dialog);
+    for (QWidget* w : top) main->addWidget(w);
+    auto* channelRow = new QHBoxLayout;
+    channelRow->addWidget(channel);
+    channelRow->addStretch(1);
+    main->addLayout(channelRow);
+    main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+}
+
 QLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& widest) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));

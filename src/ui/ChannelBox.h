@@ -32,6 +32,12 @@ QString NoteLabelText(int key);
 // so that the bar does not jump while it moves.
 QSlider* MakeValueBar(QWidget* parent, const char* name, int low, int high);
 QLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& widest);
+// A group holding such a bar of 0..127 and its label side by side.
+QGroupBox* MakeBarGroup(QWidget* parent, const char* groupName, QSlider*& bar, const char* barName, QLabel*& label,
+                        const char* labelName, const QString& widest);
+// The dialog's layout: the groups on top, the channel group in a row of its
+// own, the apply row at the bottom; the size follows the texts.
+void LayOutChannelDialog(QDialog* dialog, const std::vector<QWidget*>& top, QGroupBox* channel, QBoxLayout* buttons);
 
 // OkBtn ("Apply") and AnulujBtn ("Cancel") at the right of a row; Cancel
 // rejects the dialog, OK is the caller's to connect.

@@ -20,13 +20,7 @@ TEditCAFDlg::TEditCAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("EditCAFDlg"));
     setModal(true);
 
-    ValueGrp = new QGroupBox(this);
-    ValueGrp->setObjectName(QStringLiteral("ValueGrp"));
-    ValueBar = MakeValueBar(ValueGrp, "ValueBar", 0, 127);
-    ValueLbl = MakeValueLabel(ValueGrp, "ValueLbl", QStringLiteral("000"));
-    auto* value = new QHBoxLayout(ValueGrp);
-    value->addWidget(ValueBar, 1);
-    value->addWidget(ValueLbl);
+    ValueGrp = MakeBarGroup(this, "ValueGrp", ValueBar, "ValueBar", ValueLbl, "ValueLbl", QStringLiteral("000"));
     connect(ValueBar, &QSlider::valueChanged, this, [this](int v) { ValueLbl->setText(QString::number(v)); });
 
     ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
@@ -34,15 +28,7 @@ TEditCAFDlg::TEditCAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
 
     auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
     connect(OkBtn, &QPushButton::clicked, this, &TEditCAFDlg::OkBtnClick);
-
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(ValueGrp);
-    auto* channelRow = new QHBoxLayout;
-    channelRow->addWidget(ChannelGrp);
-    channelRow->addStretch(1);
-    main->addLayout(channelRow);
-    main->addLayout(buttons);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutChannelDialog(this, {ValueGrp}, ChannelGrp, buttons);
 
     LoadTexts();
     ValueLbl->setText(QString::number(ValueBar->value()));

@@ -20,22 +20,9 @@ TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("EditPAFDlg"));
     setModal(true);
 
-    NutaGrp = new QGroupBox(this);
-    NutaGrp->setObjectName(QStringLiteral("NutaGrp"));
-    NoteBar = MakeValueBar(NutaGrp, "NoteBar", 0, 127);
-    NoteLbl = MakeValueLabel(NutaGrp, "NoteLbl", QStringLiteral("[000] C#-2"));
-    auto* note = new QHBoxLayout(NutaGrp);
-    note->addWidget(NoteBar, 1);
-    note->addWidget(NoteLbl);
+    NutaGrp = MakeBarGroup(this, "NutaGrp", NoteBar, "NoteBar", NoteLbl, "NoteLbl", QStringLiteral("[000] C#-2"));
     connect(NoteBar, &QSlider::valueChanged, this, [this](int v) { NoteLbl->setText(NoteLabelText(v)); });
-
-    ValueGrp = new QGroupBox(this);
-    ValueGrp->setObjectName(QStringLiteral("ValueGrp"));
-    ValueBar = MakeValueBar(ValueGrp, "ValueBar", 0, 127);
-    ValueLbl = MakeValueLabel(ValueGrp, "ValueLbl", QStringLiteral("000"));
-    auto* value = new QHBoxLayout(ValueGrp);
-    value->addWidget(ValueBar, 1);
-    value->addWidget(ValueLbl);
+    ValueGrp = MakeBarGroup(this, "ValueGrp", ValueBar, "ValueBar", ValueLbl, "ValueLbl", QStringLiteral("000"));
     connect(ValueBar, &QSlider::valueChanged, this, [this](int v) { ValueLbl->setText(QString::number(v)); });
 
     ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
@@ -43,16 +30,7 @@ TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
 
     auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
     connect(OkBtn, &QPushButton::clicked, this, &TEditPAFDlg::OkBtnClick);
-
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(NutaGrp);
-    main->addWidget(ValueGrp);
-    auto* channelRow = new QHBoxLayout;
-    channelRow->addWidget(ChannelGrp);
-    channelRow->addStretch(1);
-    main->addLayout(channelRow);
-    main->addLayout(buttons);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutChannelDialog(this, {NutaGrp, ValueGrp}, ChannelGrp, buttons);
 
     LoadTexts();
     NoteLbl->setText(NoteLabelText(NoteBar->value()));

@@ -957,28 +957,8 @@ bool TMultiEditDlg::eventFilter(QObject* watched, QEvent* event) {
         const QString t = static_cast<QKeyEvent*>(event)->text();
         return !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".");
     }
-    if (edit == OdTaktMsk || edit == DoTaktMsk) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            // Backspace and Delete move the caret: the mask never gets holes.
-            if (k->key() == Qt::Key_Backspace) {
-                edit->cursorBackward(false);
-                return true;
-            }
-            if (k->key() == Qt::Key_Delete) {
-                edit->cursorForward(false);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            onEntry_ = edit->text();
-        } else if (event->type() == QEvent::FocusOut) {
-            edit->setText(QString::fromStdString(CompletedBarBeat(edit->text().toStdString(), onEntry_.toStdString())));
-            std::string from = OdTaktMsk->text().toStdString(), thru = DoTaktMsk->text().toStdString();
-            OrderBarBeatRange(from, thru, edit == OdTaktMsk);
-            OdTaktMsk->setText(QString::fromStdString(from));
-            DoTaktMsk->setText(QString::fromStdString(thru));
-        }
-    }
+    if ((edit == OdTaktMsk || edit == DoTaktMsk) && BarBeatRangeEvent(edit, OdTaktMsk, DoTaktMsk, event, onEntry_))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

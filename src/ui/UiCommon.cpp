@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSoundEffect>
@@ -14,6 +16,7 @@
 #include <QUrl>
 
 #include "DataFolder.h"
+#include "Karaoke.h"
 #include "StringTable.h"
 
 void SonaroInitResources() {
@@ -126,6 +129,29 @@ void InstallQtTranslations(int languageBase) {
     } else {
         delete translator;  // no translations installed: Qt's texts stay English
     }
+}
+
+bool BarBeatRangeEvent(QLineEdit* edit, QLineEdit* from, QLineEdit* thru, QEvent* event, QString& onEntry) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Backspace) {
+            edit->cursorBackward(false);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            edit->cursorForward(false);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        onEntry = edit->text();
+    } else if (event->type() == QEvent::FocusOut) {
+        edit->setText(QString::fromStdString(CompletedBarBeat(edit->text().toStdString(), onEntry.toStdString())));
+        std::string a = from->text().toStdString(), b = thru->text().toStdString();
+        OrderBarBeatRange(a, b, edit == from);
+        from->setText(QString::fromStdString(a));
+        thru->setText(QString::fromStdString(b));
+    }
+    return false;
 }
 
 }  // namespace sonaro::ui

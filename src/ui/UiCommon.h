@@ -18,6 +18,9 @@ class QWidget;
 // Registers the pictures and sounds compiled into the window library.
 void SonaroInitResources();
 
+class QEvent;
+class QLineEdit;
+
 namespace sonaro::ui {
 
 // The text of relative id `id` in the language `languageBase`.
@@ -68,5 +71,10 @@ void InstallQtTranslations(int languageBase);
 
 // "%03.3d-%02.2d".
 QString BarBeatText(int bar, int beat);
+
+// The two "bar-beat" entries of a tool range: Backspace and Delete move the
+// caret (the mask never gets holes), leaving an entry completes it from what
+// it held on entry, and the pair stays in order. True when `event` is used up.
+bool BarBeatRangeEvent(QLineEdit* edit, QLineEdit* from, QLineEdit* thru, QEvent* event, QString& onEntry);
 
 }  // namespace sonaro::ui

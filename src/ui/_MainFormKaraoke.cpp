@@ -513,8 +513,17 @@ void TKaraokePage::PaintLyricBand(TTimelineView& view, QPainter& p, const QRect&
 // The tools' bar range, from the two entries: shaded along the bottom band,
 // its ends marked through the whole roll.
 void TKaraokePage::PaintRange(TTimelineView& view, QPainter& p, const QRect& area) {
-    int64_t from = 0, thru = 0;
-    if (!Doc->Song->Loaded || !RangeTicks(from, thru)) return;
+    // Worked out again only when the entries or the song change: the roll
+    // repaints at every beat of playback.
+    const QString key = OdTaktMsk->text() + DoTaktMsk->text();
+    if (!Doc->Song->Loaded) return;
+    if (key != rangeKey_ || Doc->Revision() != rangeRevision_) {
+        rangeKey_ = key;
+        rangeRevision_ = Doc->Revision();
+        if (!RangeTicks(rangeFrom_, rangeThru_)) rangeFrom_ = rangeThru_ = -1;
+    }
+    const int64_t from = rangeFrom_, thru = rangeThru_;
+    if (from < 0 || thru < 0) return;
     const int x0 = view.XOf(std::min(from, thru)), x1 = view.XOf(std::max(from, thru));
     if (x1 < 0 || x0 > view.width()) return;
     p.fillRect(QRect(QPoint(x0, area.top()), QPoint(x1, area.bottom())), kRangeShade);
@@ -681,29 +690,8 @@ bool TKaraokePage::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (edit == OdTaktMsk || edit == DoTaktMsk) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            // Backspace and Delete move the caret; they never delete.
-            if (k->key() == Qt::Key_Backspace) {
-                edit->cursorBackward(false);
-                return true;
-            }
-            if (k->key() == Qt::Key_Delete) {
-                edit->cursorForward(false);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            onEntry_ = edit->text();
-        } else if (event->type() == QEvent::FocusOut) {
-            edit->setText(QString::fromStdString(CompletedBarBeat(edit->text().toStdString(), onEntry_.toStdString())));
-            std::string from = OdTaktMsk->text().toStdString();
-            std::string thru = DoTaktMsk->text().toStdString();
-            OrderBarBeatRange(from, thru, edit == OdTaktMsk);
-            OdTaktMsk->setText(QString::fromStdString(from));
-            DoTaktMsk->setText(QString::fromStdString(thru));
-        }
-    }
+    if ((edit == OdTaktMsk || edit == DoTaktMsk) && BarBeatRangeEvent(edit, OdTaktMsk, DoTaktMsk, event, onEntry_))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

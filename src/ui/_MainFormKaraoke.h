@@ -198,6 +198,10 @@ private:
     int heldNoteKey_ = 0;
     QPixmap nuta_;
     QString onEntry_;
+    // The bar range in ticks as last drawn, and what it was worked out from.
+    QString rangeKey_;
+    uint64_t rangeRevision_ = ~uint64_t{0};
+    int64_t rangeFrom_ = -1, rangeThru_ = -1;
     TMiniDaneDlg* miniDane_ = nullptr;
 };
 
