@@ -78,6 +78,7 @@ TMultiEditDlg::TMultiEditDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     ChordEditor = new TEditChordDlg(Doc, this);
     TextEditor = new TEditTekstDlg(Doc, this);
     nuta_ = QIcon(QStringLiteral(":/pictures/NUTA")).pixmap(QSize(10, 10));
+    program_ = QIcon(QStringLiteral(":/pictures/PROGRAM")).pixmap(QSize(10, 10));
     LoadTexts();
     // The window's place from the last run; a missing value keeps the design one.
     QSettings s(QStringLiteral("Corvane"), QStringLiteral("Sonaro"));
@@ -136,6 +137,7 @@ void TMultiEditDlg::CreateControls() {
         tools->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, t = tool] { RangeToolClick(t); });
     }
+    VelBtn->setIcon(QIcon(QStringLiteral(":/pictures/VELOC")));
     tools->addWidget(VelBtn);
     tools->addWidget(AutoChordBtn);
     // The velocity/pitch editor and the chord names from notes come with their own windows.
@@ -148,7 +150,7 @@ void TMultiEditDlg::CreateControls() {
     auto* middle = new QHBoxLayout;
     KlawImg = Named(new QLabel(this), "KlawImg");
     KlawImg->setFixedSize(79, G::kHeight);
-    KlawImg->setPixmap(KeyboardPicture());
+    KlawImg->setPixmap(KeyboardPicture(false));
     KlawImg->installEventFilter(this);
     C1Lbl = Named(new QLabel(KlawImg), "C1Lbl");
     C2Lbl = Named(new QLabel(KlawImg), "C2Lbl");
@@ -271,7 +273,7 @@ void TMultiEditDlg::CreateControls() {
     AutoKeybChck = Named(new QCheckBox(this), "AutoKeybChck");
     AutoKeybChck->setChecked(true);
     connect(NoteOffChck, &QCheckBox::clicked, this, [this] { EkranPaint(); });
-    connect(ChordChck, &QCheckBox::clicked, this, [this] { EkranPaint(); });
+    connect(ChordChck, &QCheckBox::clicked, this, [this] { ChordChckClick(); });
     connect(AutoKeybChck, &QCheckBox::clicked, this, [this] { AutoKeybChckClick(); });
     side->addWidget(NoteOffChck);
     side->addWidget(ChordChck);
@@ -701,9 +703,7 @@ void TMultiEditDlg::PaintBand(TTimelineView& view, QPainter& p, int, const QRect
                                Qt::yellow);
                 break;
             case TMultiKind::Program:
-                p.fillRect(x, 465, 10, 10, QColor(0, 0, 160));
-                p.setPen(Qt::white);
-                p.drawText(QRect(x, 465, 10, 10), Qt::AlignCenter, QStringLiteral("P"));
+                p.drawPixmap(x, 465, program_);
                 break;
         }
     }
@@ -919,7 +919,15 @@ void TMultiEditDlg::Released(const TTimelineMouse& m) {
 
 // --- the keyboard picture, the entries, the transport ---
 
-QPixmap TMultiEditDlg::KeyboardPicture() const {
+void TMultiEditDlg::ChordChckClick() {
+    KlawImg->setPixmap(KeyboardPicture(ChordChck->isChecked()));
+    EkranPaint();
+}
+
+QPixmap TMultiEditDlg::KeyboardPicture(bool chords) const {
+    // In chord mode the white keys are tinted, so the changed meaning of the
+    // bottom row is visible at a glance.
+    const QColor white = chords ? QColor(214, 232, 255) : QColor(Qt::white);
     QPixmap pic(79, G::kHeight);
     pic.fill(kGrey);
     QPainter p(&pic);
@@ -929,7 +937,7 @@ QPixmap TMultiEditDlg::KeyboardPicture() const {
         const int key = G::KeyAt(row * 10, 480);
         const int pc = key % 12;
         const bool black = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
-        p.fillRect(0, row * 10, black ? 45 : 79, 10, black ? Qt::black : Qt::white);
+        p.fillRect(0, row * 10, black ? 45 : 79, 10, black ? QColor(Qt::black) : white);
         p.setPen(Qt::darkGray);
         if (!black && (pc == 0 || pc == 5)) p.drawLine(0, row * 10 + 9, 79, row * 10 + 9);
     }

@@ -196,13 +196,15 @@ private:
     void OpenEditor(Dialog* dialog, int event);
     void Command(int code, int param = 0);
     int TaktNumber() const;
-    QPixmap KeyboardPicture() const;
+    QPixmap KeyboardPicture(bool chords) const;
+    void ChordChckClick();
 
     TMultiEditIndex index_;
     TTimeMap map_;
     std::vector<TMultiItem> items_;  // of the paint in progress
     std::vector<TBeatMark> beats_;   // of the paint in progress
     QPixmap nuta_;
+    QPixmap program_;
     QPoint dragAt_{-1, -1};  // pointer while a note or controller is held
     int heldKey_ = -1;       // sounding from the keyboard picture
     int heldNoteKey_ = -1;   // sounding from a grabbed note

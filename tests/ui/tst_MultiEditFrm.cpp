@@ -254,6 +254,16 @@ private slots:
         QVERIFY(!f.dlg->NoteOffChck->isChecked());
         QVERIFY(f.dlg->Ekran->Image().pixelColor(at) != QColor(Qt::black));
     }
+
+    void theChordBoxSwitchesTheKeyboardPicture() {
+        Fixture f;
+        const QImage normal = f.dlg->KlawImg->pixmap().toImage();
+        QTest::mouseClick(f.dlg->ChordChck, Qt::LeftButton, {}, QPoint(6, f.dlg->ChordChck->height() / 2));
+        QVERIFY(f.dlg->ChordChck->isChecked());
+        QVERIFY(f.dlg->KlawImg->pixmap().toImage() != normal);
+        QTest::mouseClick(f.dlg->ChordChck, Qt::LeftButton, {}, QPoint(6, f.dlg->ChordChck->height() / 2));
+        QCOMPARE(f.dlg->KlawImg->pixmap().toImage(), normal);
+    }
 };
 
 QTEST_MAIN(TestMultiEditFrm)
