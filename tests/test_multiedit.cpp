@@ -378,6 +378,52 @@ TEST(MultiEditMouse, VoicesAndTheirBankSelects) {
     EXPECT_EQ(t, want);
 }
 
+// A chosen voice goes into the events that carry the voice in force; a bank
+// the voice had no select for gets one in front of its program change.
+TEST(MultiEditMouse, ChosenVoicesAreWrittenOrInserted) {
+    using T = std::vector<std::array<int64_t, 4>>;
+    struct Case {
+        const char* what;
+        int msb, lsb, program;
+        T want;
+    } cases[] = {
+        {"program only", 0, 0, 7, {{0, kControl, 7, 90}, {100, kProgram, 7, 0}, {120, kEndOfTrack, 0, 0}}},
+        {"LSB 3",
+         0,
+         3,
+         5,
+         {{0, kControl, 7, 90}, {100, kControl, 32, 3}, {100, kProgram, 5, 0}, {120, kEndOfTrack, 0, 0}}},
+        {"both banks",
+         8,
+         3,
+         5,
+         {{0, kControl, 7, 90},
+          {100, kControl, 0, 8},
+          {100, kControl, 32, 3},
+          {100, kProgram, 5, 0},
+          {120, kEndOfTrack, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto song = Song({Cc(0, 7, 90), Pg(100, 5), EndRec(20)});
+        ChangeVoice(*song, VoiceAt(*song, 0, 200), c.msb, c.lsb, c.program);
+        EXPECT_EQ(Table(*song), c.want) << c.what;
+    }
+    // Existing bank selects are written in place.
+    auto song = Song({Cc(0, 0, 1), Cc(0, 32, 2), Pg(0, 5), EndRec(20)});
+    ChangeVoice(*song, VoiceAt(*song, 0, 10), 4, 0, 5);
+    EXPECT_EQ(Table(*song),
+              (T{{0, kControl, 0, 4}, {0, kControl, 32, 0}, {0, kProgram, 5, 0}, {20, kEndOfTrack, 0, 0}}));
+    // An inserted voice is MSB, LSB, program at the tick, even for bank 0.
+    song = Song({Cc(0, 7, 90), Cc(100, 7, 80), EndRec(20)});
+    InsertVoice(*song, 0, 50, 0, 0, 12);
+    EXPECT_EQ(Table(*song), (T{{0, kControl, 7, 90},
+                               {50, kControl, 0, 0},
+                               {50, kControl, 32, 0},
+                               {50, kProgram, 12, 0},
+                               {100, kControl, 7, 80},
+                               {120, kEndOfTrack, 0, 0}}));
+}
+
 // The controller range's bars: linked they keep the span, unlinked the end
 // that is passed is pushed along.
 TEST(MultiEditRange, RangeEndsMoveAsTheLinkSays) {

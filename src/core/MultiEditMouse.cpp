@@ -118,6 +118,36 @@ TVoiceAt VoiceAt(const TRdzen& song, int channel, int64_t tick) {
     return found;
 }
 
+void ChangeVoice(TMidi& song, const TVoiceAt& voice, int msb, int lsb, int program) {
+    if (!song.Loaded || !song.ValidIndex(voice.program)) return;
+    if (msb < 0 || msb > 127 || lsb < 0 || lsb > 127 || program < 0 || program > 127) return;
+    const int index = voice.program;
+    TEventTab& pc = song.Events[static_cast<std::size_t>(index)];
+    if ((pc.Code() & 0xF0) != kProgram || pc.size() < 3) return;
+    const int32_t control = kControl + (pc.Code() & 0x0F);
+    if (pc[2] != program) pc[2] = program;
+    const auto bank = [&](int event, int number, int value, int was) {
+        if (song.ValidIndex(event)) {
+            TEventTab& e = song.Events[static_cast<std::size_t>(event)];
+            if (e.Code() == control && e.size() >= 4 && e[2] == number) e[3] = value;
+        } else if (value != was) {
+            song.InsertBefore(index, control, {number, value});
+        }
+    };
+    // LSB first, so that an inserted MSB lands in front of it.
+    bank(voice.lsbEvent, 32, lsb, voice.lsb);
+    bank(voice.msbEvent, 0, msb, voice.msb);
+}
+
+void InsertVoice(TMidi& song, int channel, int64_t tick, int msb, int lsb, int program) {
+    if (channel < 0 || channel > 15 || msb < 0 || msb > 127 || lsb < 0 || lsb > 127 || program < 0 || program > 127)
+        return;
+    const int at = InsertAtTick(song, tick, kProgram + channel, {program});
+    if (at < 0) return;
+    song.InsertBefore(at, kControl + channel, {32, lsb});
+    song.InsertBefore(at, kControl + channel, {0, msb});
+}
+
 void DeleteVoice(TMidi& song, int program) {
     if (!song.Loaded || !song.ValidIndex(program)) return;
     const int32_t code = song.Events[static_cast<std::size_t>(program)].Code();

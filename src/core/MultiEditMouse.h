@@ -48,6 +48,15 @@ struct TVoiceAt {
 };
 TVoiceAt VoiceAt(const TRdzen& song, int channel, int64_t tick);
 
+// Writes a chosen voice into the voice in force: a changed program into its
+// program change; a changed bank into its bank select, or, where the voice
+// had none, a new bank select directly before the program change (MSB in
+// front of LSB).
+void ChangeVoice(TMidi& song, const TVoiceAt& voice, int msb, int lsb, int program);
+// A new voice at `tick`: bank select MSB, bank select LSB and the program
+// change, in that order.
+void InsertVoice(TMidi& song, int channel, int64_t tick, int msb, int lsb, int program);
+
 // Deletes a program change and the bank selects of its channel that stand
 // between it and the channel's previous program change.
 void DeleteVoice(TMidi& song, int program);
