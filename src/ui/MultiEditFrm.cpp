@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ChoseVoiceFrm.h"
 #include "EditChordFrm.h"
 #include "EditNoteFrm.h"
 #include "EditPBFrm.h"
@@ -855,8 +856,18 @@ void TMultiEditDlg::Pressed(const TTimelineMouse& m) {
             } else if (left && !voice.Found()) {
                 Info(this, Doc->LanguageBase, Tx(Doc->LanguageBase, 572));
             } else if (left || right) {
-                // Editing and inserting a voice go through the voice selection window.
-                Info(this, Doc->LanguageBase, Tx(Doc->LanguageBase, 704));
+                if (!voices_) voices_ = new TChoseVoiceDlg(Doc, this);
+                voices_->Channel = ch;
+                voices_->CaptionSuffix = Tx(Doc->LanguageBase, left ? 571 : 570);
+                voices_->MSB = left ? voice.msb : 0;
+                voices_->LSB = left ? voice.lsb : 0;
+                voices_->Program = left ? song.Events[static_cast<std::size_t>(voice.program)].Get(2) : 0;
+                if (voices_->exec() != QDialog::Accepted) break;
+                const int msb = voices_->MSB, lsb = voices_->LSB, program = voices_->Program;
+                if (left)
+                    Edit([voice, msb, lsb, program](TGMidi2& s) { ChangeVoice(s, voice, msb, lsb, program); });
+                else
+                    Edit([ch, t, msb, lsb, program](TGMidi2& s) { InsertVoice(s, ch, t, msb, lsb, program); });
             }
             break;
         }

@@ -35,6 +35,7 @@ class TEditNoteDlg;
 class TEditPBDlg;
 class TEditChordDlg;
 class TEditTekstDlg;
+class TChoseVoiceDlg;
 
 class TMultiEditTools;
 
@@ -205,6 +206,7 @@ private:
     std::vector<TBeatMark> beats_;   // of the paint in progress
     QPixmap nuta_;
     QPixmap program_;
+    TChoseVoiceDlg* voices_ = nullptr;
     QPoint dragAt_{-1, -1};  // pointer while a note or controller is held
     int heldKey_ = -1;       // sounding from the keyboard picture
     int heldNoteKey_ = -1;   // sounding from a grabbed note

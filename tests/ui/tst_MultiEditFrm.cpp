@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ChoseVoiceFrm.h"
 #include "EditNoteFrm.h"
 #include "GetDaneFrm.h"
 #include "MultiEditFrm.h"
@@ -130,6 +131,35 @@ private slots:
         f.dlg->EkranMouseDown(50, kRow60, Qt::LeftButton, Qt::ShiftModifier);
         f.dlg->EkranMouseUp(50, kRow60);
         QCOMPARE(f.Notes(), N{});
+        f.UndoneToTheStart();
+    }
+
+    void voicesAreInsertedAndEditedThroughTheVoiceSelection() {
+        Fixture f;
+        // Right on the program lane at x 100 (tick 200, after the note): a new voice there.
+        TOnDialog<TChoseVoiceDlg> insert([](TChoseVoiceDlg& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Voice selection, channel: 1 - insert"));
+            d.MSB = 121;
+            d.LSB = 1;
+            d.Program = 24;
+            d.accept();
+        });
+        f.dlg->EkranMouseDown(100, 468, Qt::RightButton);
+        QTRY_VERIFY(insert.Seen());
+        auto all = f.Notes(-1);
+        QCOMPARE(all[3], (std::vector<int32_t>{200, 0xB0, 0, 121}));
+        QCOMPARE(all[4], (std::vector<int32_t>{200, 0xB0, 32, 1}));
+        QCOMPARE(std::vector<int32_t>(all[5].begin(), all[5].begin() + 3), (std::vector<int32_t>{200, 0xC0, 24}));
+        // Left on it: edited in place, the dialog given the voice in force.
+        TOnDialog<TChoseVoiceDlg> edit([](TChoseVoiceDlg& d) {
+            QCOMPARE(std::make_tuple(d.MSB, d.LSB, d.Program), std::make_tuple(121, 1, 24));
+            d.Program = 30;
+            d.accept();
+        });
+        f.dlg->EkranMouseDown(120, 468, Qt::LeftButton);
+        QTRY_VERIFY(edit.Seen());
+        QCOMPARE(f.Notes(-1)[5][2], 30);
+        QVERIFY(f.doc.Undo());
         f.UndoneToTheStart();
     }
 
