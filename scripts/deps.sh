@@ -19,7 +19,7 @@ sonaro_install_missing() {
 }
 
 # What every build needs.
-SONARO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config)
+SONARO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config nlohmann-json3-dev)
 # What the player needs to build and run: MIDI ports through RtMidi, the
 # built-in synth on FluidSynth with a General MIDI SoundFont.
 SONARO_PLAYER_PACKAGES=(librtmidi-dev libfluidsynth-dev fluid-soundfont-gm)

@@ -657,7 +657,14 @@ TEST(ConsoleApplyReference, RandomSongs) {
             }
         }
         TConsoleModel lm = m;
+        // The window lets an apply run during playback only when this says no
+        // record will be inserted.
+        const bool inserts = m.NeedsInsertions();
+        const std::size_t before = song->Events.size();
         m.ApplyConsole(*song);
+        if (!inserts) {
+            ASSERT_EQ(song->Events.size(), before) << "round " << round;
+        }
         LiteralApply(lm, *literal);
         ASSERT_EQ(Rows(song->Events), Rows(literal->Events)) << "round " << round;
         ASSERT_EQ(m.ChannelMix, lm.ChannelMix) << "round " << round;

@@ -113,6 +113,7 @@ int CmdLyrics(const Context& ctx);
 int CmdList(const Context& ctx);
 int CmdSyllables(const Context& ctx);
 int CmdTempo(const Context& ctx);
+int CmdMixer(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
 
     if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
     if (command == "tempo") return CmdTempo(ctx);
+    if (command == "mixer") return CmdMixer(ctx);
     // revoice commands
     if (command == "revoice") return CmdRevoice(ctx);
 

@@ -278,6 +278,24 @@ bool TConsoleModel::IsMixChanged() const {
     return false;
 }
 
+bool TConsoleModel::NeedsInsertions() const {
+    for (std::size_t c = 0; c < 16; ++c) {
+        const TChannelMix& m = ChannelMix[c];
+        const TMixAsRead& r = MixAsRead[c];
+        if ((m.BankMsb != r.BankMsb && m.BankMsbEvent < 0) || (m.BankLsb != r.BankLsb && m.BankLsbEvent < 0) ||
+            (m.Program != r.Program && m.ProgramEvent < 0) || (m.Pan != r.Pan && m.PanEvent < 0))
+            return true;
+        for (std::size_t k = 0; k < 4; ++k)
+            if (RoundLevel(std::clamp(m.Levels[k], 0.0f, 127.0f)) != r.Levels[k] && m.LevelEvents[k] < 0) return true;
+        for (std::size_t k = 0; k < 8; ++k)
+            if (m.SoundControllers[k] != r.SoundControllers[k] && m.SoundControllerEvents[k] < 0) return true;
+    }
+    for (const TDrumKeySetting& d : DrumKeySettings)
+        for (std::size_t k = 0; k < 8; ++k)
+            if (d.Values[k] != d.AsRead[k] && d.Events[k] < 0) return true;
+    return false;
+}
+
 void TConsoleModel::ApplyConsole(TMidi& song) {
     song.AddLog(LoadText(song.LanguageBase + kConsoleAppliedText));
     std::vector<TEventTab>& ev = song.Events;

@@ -102,6 +102,9 @@ struct TConsoleModel {
     void ReadNoteRanges(TMidi& song);
     // True when any value differs from its value as read.
     bool IsMixChanged() const;
+    // True when applying may insert events (a changed value without an event
+    // of its own); otherwise the apply only writes into existing records.
+    bool NeedsInsertions() const;
     // Writes the model into the song and reads it again. Playback must be
     // stopped first: new events may be inserted.
     void ApplyConsole(TMidi& song);

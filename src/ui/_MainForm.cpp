@@ -34,6 +34,7 @@
 #include "EditPGFrm.h"
 #include "EditSysexFrm.h"
 #include "EditTekstFrm.h"
+#include "KonsolaFrm.h"
 #include "MiniDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "PlayerBridge.h"
@@ -118,6 +119,7 @@ T_MainWindow::T_MainWindow(TOptions options) {
     SetPlayDlg = new TSetPlayDlg(Doc->LanguageBase, this);
     MiniDaneDlg = new TMiniDaneDlg(Doc->LanguageBase, this);
     MultiEditDlg = new TMultiEditDlg(Doc, this);
+    KonsolaDlg = new TKonsolaDlg(Doc, MultiEditDlg, this);
     EditPBDlg = new TEditPBDlg(Doc, this);
     EditNoteDlg = new TEditNoteDlg(Doc, this);
     EditTekstDlg = new TEditTekstDlg(Doc, this);
@@ -155,9 +157,9 @@ T_MainWindow::~T_MainWindow() {
     delete takeCentralWidget();
     delete SetPlayDlg;
     delete MiniDaneDlg;
-    for (QDialog* d : std::initializer_list<QDialog*>{MultiEditDlg, EditPBDlg, EditNoteDlg, EditTekstDlg, EditPAFDlg,
-                                                      EditCCDlg, EditPGDlg, EditCAFDlg, EditSysexDlg, EditEventDlg,
-                                                      EditChordDlg, WstawDlg, SongTempoDlg, AboutBox, EditOfsetDlg})
+    for (QDialog* d : std::initializer_list<QDialog*>{
+             KonsolaDlg, MultiEditDlg, EditPBDlg, EditNoteDlg, EditTekstDlg, EditPAFDlg, EditCCDlg, EditPGDlg,
+             EditCAFDlg, EditSysexDlg, EditEventDlg, EditChordDlg, WstawDlg, SongTempoDlg, AboutBox, EditOfsetDlg})
         delete d;
     disconnect(Doc, nullptr, this, nullptr);
     Document.reset();

@@ -66,6 +66,7 @@ class TEditOfsetDlg;
 class TSongTempoDlg;
 class TAboutBox;
 class TMultiEditDlg;
+class TKonsolaDlg;
 class TKaraokePage;
 
 class T_MainWindow : public QMainWindow {
@@ -231,6 +232,7 @@ public:
     TSongTempoDlg* SongTempoDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
     TMultiEditDlg* MultiEditDlg = nullptr;
+    TKonsolaDlg* KonsolaDlg = nullptr;
 
 signals:
     // The answer to a position query (41, 50, 55) for the window that asked:
@@ -257,6 +259,7 @@ private:
     void GlobalTempoMnuClick();
     void OprogramieMnuClick();
     void MultiEditMnuClick();
+    void MikserMnuClick();
     void FitToScreen();
     void FitLogo();
     // A player message (an output that failed): shown in the notice bar, with

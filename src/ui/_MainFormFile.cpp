@@ -16,6 +16,7 @@
 #include "AboutForm.h"
 #include "EventListModel.h"
 #include "FileIO.h"
+#include "KonsolaFrm.h"
 #include "MiniDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "OpenSong.h"
@@ -276,9 +277,9 @@ void T_MainWindow::FillRecentMenu() {
 void T_MainWindow::UpdateCommandStates() {
     const bool song = SongLoaded();
     for (QAction* a : {ZapiszMnu, ZapiszJakoMnu, SaveTxtMnu, SuperRevMnu, TextToLyricMnu, UsunZnakiMnu, FormatLyricMnu,
-                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu})
+                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu, MikserMnu})
         a->setEnabled(song);
-    for (QToolButton* b : {ZapiszBtn, SuperRevBtn, MultiEditBtn}) b->setEnabled(song);
+    for (QToolButton* b : {ZapiszBtn, SuperRevBtn, MultiEditBtn, MikserBtn}) b->setEnabled(song);
     // Validation needs the dictionary as well.
     WalidatorMnu->setEnabled(song && Doc->Song->HasDictionary);
     OptiBtn->setEnabled(song && Doc->Song->HasDictionary);
@@ -305,6 +306,11 @@ void T_MainWindow::MultiEditMnuClick() {
         NewSongFlag = false;
     }
     MultiEditDlg->exec();
+}
+
+void T_MainWindow::MikserMnuClick() {
+    if (!SongLoaded()) return;
+    KonsolaDlg->exec();
 }
 
 void T_MainWindow::OprogramieMnuClick() {

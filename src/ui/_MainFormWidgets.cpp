@@ -115,8 +115,9 @@ void T_MainWindow::CreateMenus() {
     EdycjaMnu->addSeparator();
     EventKaraMnu = NamedAction(EdycjaMnu, "EventKaraMnu", QKeySequence(Qt::Key_F6));
     connect(EventKaraMnu, &QAction::triggered, this, &T_MainWindow::EventKaraMnuClick);
-    // Their windows are not part of the program yet.
-    for (QAction* a : {MgrSciezekMnu, MikserMnu}) a->setEnabled(false);
+    // Its window is not part of the program yet.
+    MgrSciezekMnu->setEnabled(false);
+    connect(MikserMnu, &QAction::triggered, this, &T_MainWindow::MikserMnuClick);
     connect(MultiEditMnu, &QAction::triggered, this, &T_MainWindow::MultiEditMnuClick);
     connect(GlobalTempoMnu, &QAction::triggered, this, &T_MainWindow::GlobalTempoMnuClick);
 
@@ -203,7 +204,8 @@ void T_MainWindow::CreateTopPanel() {
     for (QToolButton* b : {OtwrzBtn, ZapiszBtn, OptiBtn, SuperRevBtn, MgrSciezekBtn, MikserBtn, MultiEditBtn})
         row->addWidget(b);
     OptiBtn->setEnabled(false);
-    for (QToolButton* b : {MgrSciezekBtn, MikserBtn}) b->setEnabled(false);
+    MgrSciezekBtn->setEnabled(false);
+    connect(MikserBtn, &QToolButton::clicked, this, &T_MainWindow::MikserMnuClick);
     connect(MultiEditBtn, &QToolButton::clicked, this, &T_MainWindow::MultiEditMnuClick);
     connect(OtwrzBtn, &QToolButton::clicked, this, &T_MainWindow::OtwrzMnuClick);
     connect(ZapiszBtn, &QToolButton::clicked, this, &T_MainWindow::ZapiszMnuClick);

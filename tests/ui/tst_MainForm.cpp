@@ -27,6 +27,7 @@
 #include "EditCCFrm.h"
 #include "EditPBFrm.h"
 #include "EventListModel.h"
+#include "KonsolaFrm.h"
 #include "MultiEditFrm.h"
 #include "SmfBytes.h"
 #include "SongTempoFrm.h"
@@ -708,6 +709,24 @@ private slots:
         w->MultiEditMnu->trigger();
         QVERIFY(multi.Seen());
         QCOMPARE(channel, 0);
+    }
+
+    void theConsoleAppliesAsOneUndoStep() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        QVERIFY(w->MikserMnu->isEnabled() && w->MikserBtn->isEnabled());
+        const std::vector<TEventTab> before = w->Doc->Song->Events;
+        TOnDialog<ui::TKonsolaDlg> console([](ui::TKonsolaDlg& d) {
+            d.Strips[0].Bar->setValue(-20);
+            d.ZastosujBtn->click();
+        });
+        w->MikserMnu->trigger();
+        QVERIFY(console.Seen());
+        QVERIFY(w->Doc->Song->Events != before);
+        QCOMPARE(w->UndoMnu->text(), ui::Fmt(ui::Tx(2000, 994), QStringLiteral("Mixing console")));
+        w->UndoMnu->trigger();
+        QVERIFY(w->Doc->Song->Events == before);
     }
 
     void songTempoChangesEveryTempo() {

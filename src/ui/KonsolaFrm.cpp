@@ -1,0 +1,632 @@
+// The mixing console window.
+#include "KonsolaFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "MidiSink.h"
+#include "MultiEditFrm.h"
+#include "Named.h"
+#include "OctavaForm.h"
+#include "PlayerBridge.h"
+#include "SongDocument.h"
+#include "UiCommon.h"
+
+namespace sonaro::ui {
+
+namespace {
+
+QString Two(int c) {
+    return QStringLiteral("%1").arg(c + 1, 2, 10, QLatin1Char('0'));
+}
+
+// "PG01Btn" for channel 0.
+QString StripName(const char* prefix, int c, const char* suffix = "") {
+    return QString::fromLatin1(prefix) + Two(c) + QString::fromLatin1(suffix);
+}
+
+QLabel* Light(QWidget* parent, const QString& name, QSize size, const QColor& colour) {
+    auto* l = Named(new QLabel(parent), name);
+    l->setFixedSize(size);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, colour);
+    l->setPalette(p);
+    return l;
+}
+
+}  // namespace
+
+TKonsolaDlg::TKonsolaDlg(TSongDocument* doc, TMultiEditDlg* multiEdit, QWidget* parent)
+    : QDialog(parent), Doc(doc), multiEdit_(multiEdit) {
+    setObjectName(QStringLiteral("KonsolaDlg"));
+    setModal(true);
+    CreateControls();
+    LoadTexts();
+    connect(Doc, &TSongDocument::Notified, this, &TKonsolaDlg::Notified);
+}
+
+TKonsolaDlg::~TKonsolaDlg() = default;
+
+QWidget* TKonsolaDlg::CreateStrip(int c) {
+    TStrip& s = Strips[static_cast<std::size_t>(c)];
+    s.Ch = Named(new QGroupBox(QString::number(c + 1)), StripName("Ch", c));
+    auto* v = new QVBoxLayout(s.Ch);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(1);
+
+    auto* top = new QHBoxLayout;
+    s.PGBtn = Named(new QToolButton(s.Ch), StripName("PG", c, "Btn"));
+    s.PGBtn->setFixedSize(34, 34);
+    s.PGBtn->setIconSize(QSize(30, 30));
+    s.PGBtn->installEventFilter(this);
+    connect(s.PGBtn, &QToolButton::clicked, this, [this, c] { PGBtnClick(c); });
+    auto* marks = new QVBoxLayout;
+    s.Mimg = Light(s.Ch, StripName("M", c, "img"), QSize(4, 12), QColor(220, 40, 40));
+    s.NL = Light(s.Ch, StripName("NL", c), QSize(6, 6), QColor(60, 230, 60));
+    s.Mimg->hide();
+    s.NL->hide();
+    marks->addWidget(s.Mimg);
+    marks->addWidget(s.NL);
+    marks->addStretch(1);
+    top->addWidget(s.PGBtn);
+    top->addLayout(marks);
+    v->addLayout(top);
+
+    s.LV = Named(new QLabel(s.Ch), StripName("LV", c));
+    s.LV->setAlignment(Qt::AlignCenter);
+    v->addWidget(s.LV);
+    s.Bar = Named(new QSlider(Qt::Vertical, s.Ch), StripName("Bar", c));
+    s.Bar->setRange(-127, 0);
+    s.Bar->setInvertedAppearance(true);
+    s.Bar->setMinimumHeight(80);
+    s.Bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    connect(s.Bar, &QSlider::valueChanged, this, [this, c] { BarChange(c); });
+    v->addWidget(s.Bar, 1, Qt::AlignHCenter);
+    s.Chck = Named(new QCheckBox(s.Ch), StripName("Chck", c));
+    v->addWidget(s.Chck, 0, Qt::AlignHCenter);
+    s.PanBar = Named(new QSlider(Qt::Horizontal, s.Ch), StripName("PanBar", c));
+    s.PanBar->setRange(0, 127);
+    s.PanBar->setMaximumWidth(44);
+    connect(s.PanBar, &QSlider::valueChanged, this, [this, c] { PanBarChange(c); });
+    v->addWidget(s.PanBar);
+    for (auto [label, name] : {std::pair{&s.LmaxCh, "LmaxCh"}, {&s.LsrCh, "LsrCh"}, {&s.LminCh, "LminCh"}}) {
+        *label = Named(new QLabel(s.Ch), StripName(name, c));
+        (*label)->setAlignment(Qt::AlignCenter);
+        v->addWidget(*label);
+    }
+    s.OctvBtn = Named(new QToolButton(s.Ch), StripName("Octv", c, "Btn"));
+    s.OctvBtn->setIcon(QIcon(QStringLiteral(":/pictures/OCTAV")));
+    connect(s.OctvBtn, &QToolButton::clicked, this, [this, c] { OctvBtnClick(c); });
+    v->addWidget(s.OctvBtn, 0, Qt::AlignHCenter);
+    for (auto [label, name] : {std::pair{&s.SmaxCh, "SmaxCh"}, {&s.SminCh, "SminCh"}}) {
+        *label = Named(new QLabel(s.Ch), StripName(name, c));
+        (*label)->setAlignment(Qt::AlignCenter);
+        v->addWidget(*label);
+    }
+    auto* play = new QHBoxLayout;
+    play->setSpacing(0);
+    s.OnI = TextButton(s.Ch, StripName("OnI", c));
+    s.OfI = TextButton(s.Ch, StripName("OfI", c));
+    s.So = TextButton(s.Ch, StripName("So", c));
+    s.OnI->setText(QStringLiteral("\u25B6"));
+    s.OfI->setText(QStringLiteral("\u25A0"));
+    s.So->setText(QStringLiteral("S"));
+    s.OfI->hide();
+    s.So->hide();
+    connect(s.OnI, &QToolButton::clicked, this, [this, c] {
+        if (Doc->Playing())
+            Command(11, c + 65536);
+        else
+            Command(10, c + 65536);
+    });
+    connect(s.OfI, &QToolButton::clicked, this, [this, c] { Command(11, c); });
+    connect(s.So, &QToolButton::clicked, this, [this, c] {
+        for (int i = 0; i < 16; ++i) Command(11, i == c ? i + 65536 : i);
+    });
+    for (QToolButton* b : {s.OnI, s.OfI, s.So}) play->addWidget(b);
+    v->addLayout(play);
+    return s.Ch;
+}
+
+void TKonsolaDlg::CreateControls() {
+    auto* page = new QVBoxLayout(this);
+    Pages = Named(new QTabBar(this), "Pages");
+    for (int i = 0; i < 4; ++i) Pages->addTab(QString());
+    connect(Pages, &QTabBar::currentChanged, this, [this] { PagesChange(); });
+    page->addWidget(Pages);
+
+    auto* middle = new QHBoxLayout;
+    auto* strips = new QWidget;
+    auto* row = new QHBoxLayout(strips);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (int c = 0; c < 16; ++c) row->addWidget(CreateStrip(c));
+    // The figures' legend, level with the figures of the strips.
+    auto* legend = new QVBoxLayout;
+    legend->addStretch(1);
+    const char* legendNames[] = {"MaxVeloLbl", "AveVeloLbl", "MinVeloLbl", "HighNoteLbl", "LowNoteLbl"};
+    for (std::size_t i = 0; i < Legend.size(); ++i) {
+        Legend[i] = Named(new QLabel(strips), legendNames[i]);
+        legend->addWidget(Legend[i]);
+        if (i == 2) legend->addSpacing(28);
+    }
+    legend->addSpacing(30);
+    row->addLayout(legend);
+    row->addStretch(1);
+    StripsArea = Named(new QScrollArea(this), "StripsArea");
+    StripsArea->setWidget(strips);
+    StripsArea->setWidgetResizable(true);
+    StripsArea->setFrameShape(QFrame::NoFrame);
+    StripsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    middle->addWidget(StripsArea, 1);
+
+    MasterGrp = Named(new QGroupBox(this), "MasterGrp");
+    auto* master = new QVBoxLayout(MasterGrp);
+    MS = Named(new QLabel(MasterGrp), "MS");
+    QFont bold = MS->font();
+    bold.setBold(true);
+    MS->setFont(bold);
+    MS->setAlignment(Qt::AlignCenter);
+    TypLbl = Named(new QLabel(MasterGrp), "TypLbl");
+    TypLbl->setAlignment(Qt::AlignCenter);
+    SumaBar = Named(new QProgressBar(MasterGrp), "SumaBar");
+    SumaBar->setOrientation(Qt::Vertical);
+    SumaBar->setRange(0, 127);
+    SumaBar->setTextVisible(false);
+    SumaBar->setMinimumHeight(130);
+    SumaBar->installEventFilter(this);
+    AllBtn = Named(new QPushButton(MasterGrp), "AllBtn");
+    RevBtn = Named(new QPushButton(MasterGrp), "RevBtn");
+    connect(AllBtn, &QPushButton::clicked, this, &TKonsolaDlg::AllBtnClick);
+    connect(RevBtn, &QPushButton::clicked, this, &TKonsolaDlg::RevBtnClick);
+    master->addWidget(MS);
+    master->addWidget(TypLbl);
+    master->addWidget(SumaBar, 1, Qt::AlignHCenter);
+    master->addWidget(AllBtn);
+    master->addWidget(RevBtn);
+    middle->addWidget(MasterGrp);
+    page->addLayout(middle, 1);
+
+    // The transport, as in the multi-editor.
+    auto* bottom = new QHBoxLayout;
+    PlayerGrp = Named(new QGroupBox(this), "PlayerGrp");
+    auto* player = new QHBoxLayout(PlayerGrp);
+    PlayImg = TextButton(PlayerGrp, QStringLiteral("PlayImg"));
+    PauseOnImg = TextButton(PlayerGrp, QStringLiteral("PauseOnImg"));
+    PauseOfImg = TextButton(PlayerGrp, QStringLiteral("PauseOfImg"));
+    StopBtn = TextButton(PlayerGrp, QStringLiteral("StopBtn"));
+    SlowBtn = TextButton(PlayerGrp, QStringLiteral("SlowBtn"));
+    FastBtn = TextButton(PlayerGrp, QStringLiteral("FastBtn"));
+    JumpBtn = TextButton(PlayerGrp, QStringLiteral("JumpBtn"));
+    for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn}) player->addWidget(b);
+    PauseOnImg->hide();
+    PauseOfImg->hide();
+    StopBtn->setEnabled(false);
+    connect(JumpBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->Post({PlayerNotify, 40, 0}); });
+    connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
+    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
+    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
+    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Command(40); });
+    connect(SlowBtn, &QToolButton::pressed, this, [this] { Command(50); });
+    connect(SlowBtn, &QToolButton::released, this, [this] { Command(60); });
+    connect(FastBtn, &QToolButton::pressed, this, [this] { Command(70); });
+    connect(FastBtn, &QToolButton::released, this, [this] { Command(60); });
+    bottom->addWidget(PlayerGrp);
+    SkokGrp = Named(new QGroupBox(this), "SkokGrp");
+    auto* jump = new QHBoxLayout(SkokGrp);
+    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
+    TaktEdit->setMaximumWidth(60);
+    TaktEdit->installEventFilter(this);
+    PlayBtn = TextButton(SkokGrp, QStringLiteral("PlayBtn"));
+    SkokBtn = TextButton(SkokGrp, QStringLiteral("SkokBtn"));
+    SkokBtn->hide();
+    jump->addWidget(TaktEdit);
+    jump->addWidget(PlayBtn);
+    jump->addWidget(SkokBtn);
+    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, TaktNumber() * 65536 + 20); });
+    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, TaktNumber()); });
+    bottom->addWidget(SkokGrp);
+    SoloOffBtn = TextButton(this, QStringLiteral("SoloOffBtn"));
+    connect(SoloOffBtn, &QToolButton::clicked, this, [this] {
+        if (!Doc->Playing()) return;
+        for (int i = 0; i < 16; ++i) Command(11, i + 65536);
+    });
+    bottom->addWidget(SoloOffBtn);
+    bottom->addStretch(1);
+    ZastosujBtn = Named(new QPushButton(this), "ZastosujBtn");
+    ZamknijBtn = Named(new QPushButton(this), "ZamknijBtn");
+    ZastosujBtn->setDefault(true);
+    connect(ZastosujBtn, &QPushButton::clicked, this, &TKonsolaDlg::ZastosujBtnClick);
+    connect(ZamknijBtn, &QPushButton::clicked, this, &TKonsolaDlg::ZamknijBtnClick);
+    bottom->addWidget(ZastosujBtn);
+    bottom->addWidget(ZamknijBtn);
+    page->addLayout(bottom);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(125);
+    connect(Timer, &QTimer::timeout, this, &TKonsolaDlg::TimerTick);
+    Timer->start();
+}
+
+void TKonsolaDlg::LoadTexts() {
+    const int b = Doc->LanguageBase;
+    setWindowTitle(Tx(b, 430));
+    for (int i = 0; i < 4; ++i) Pages->setTabText(i, Tx(b, 850 + i));
+    for (std::size_t i = 0; i < Legend.size(); ++i) Legend[i]->setText(Tx(b, 854 + static_cast<int>(i)));
+    MasterGrp->setTitle(Tx(b, 414));
+    AllBtn->setText(Tx(b, 870));
+    RevBtn->setText(Tx(b, 871));
+    ZastosujBtn->setText(Tx(b, 412));
+    ZamknijBtn->setText(Tx(b, 442));
+    PlayImg->setText(Tx(b, 875));
+    PlayBtn->setText(Tx(b, 875));
+    PauseOnImg->setText(Tx(b, 877));
+    PauseOfImg->setText(Tx(b, 878));
+    StopBtn->setText(Tx(b, 879));
+    SlowBtn->setText(Tx(b, 717));
+    FastBtn->setText(Tx(b, 880));
+    JumpBtn->setText(Tx(b, 881));
+    SkokBtn->setText(Tx(b, 876));
+    SoloOffBtn->setText(Tx(b, 859));
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        s.OnI->setToolTip(Tx(b, 712));
+        s.OfI->setToolTip(Tx(b, 713));
+        s.So->setToolTip(Tx(b, 714));
+        s.OctvBtn->setToolTip(Tx(b, 550) + QString::number(c + 1));
+    }
+}
+
+void TKonsolaDlg::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TKonsolaDlg::FormShow() {
+    TGMidi2& song = *Doc->Song;
+    Model.ReadConsoleModel(song);
+    song.CollectNoteStats(-1, 0, 127);
+    Model.ReadNoteRanges(song);
+    VoiceTexts();
+    PanSliders();
+    NoteRangeLabels();
+    VelocityLabels();
+    PagesChange();
+}
+
+void TKonsolaDlg::VoiceTexts() {
+    const TGMidi2& song = *Doc->Song;
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        const TChannelMix& mix = Model.ChannelMix[static_cast<std::size_t>(c)];
+        s.Mimg->setVisible(mix.VoiceChangesLater);
+        if (song.GetChannelStats(c)[1] <= 0) continue;
+        const QString category =
+            QString::fromStdString(VoiceCategory(mix.BankMsb, mix.BankLsb, mix.Program, Doc->Voices.IconRanges));
+        const int hash = category.indexOf(QLatin1Char('#'));
+        const QString icon = hash < 0 ? category : category.left(hash);
+        const QString text = hash < 0 ? QString() : category.mid(hash + 1).left(20);
+        s.PGBtn->setIcon(QIcon(QStringLiteral(":/pictures/") + icon));
+        s.PGBtn->setToolTip(text + QStringLiteral("%1-%2-%3").arg(mix.BankMsb).arg(mix.BankLsb).arg(mix.Program + 1));
+    }
+}
+
+void TKonsolaDlg::PanSliders() {
+    const TGMidi2& song = *Doc->Song;
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        const TChannelMix& mix = Model.ChannelMix[static_cast<std::size_t>(c)];
+        const bool shown = song.GetChannelStats(c)[1] > 0 && mix.PanEvent != kChangedLater;
+        // Setting the position sends nothing while the slider is hidden.
+        s.PanBar->setVisible(false);
+        s.PanBar->setValue(mix.Pan);
+        s.PanBar->setToolTip(PanText(mix.Pan));
+        s.PanBar->setVisible(shown);
+    }
+}
+
+void TKonsolaDlg::NoteRangeLabels() {
+    const TGMidi2& song = *Doc->Song;
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        if (song.GetChannelStats(c)[1] <= 0) continue;
+        const int range = Model.ChannelMix[static_cast<std::size_t>(c)].NoteRange;
+        const int high = range >> 8, low = range & 0xFF;
+        s.SmaxCh->setText(QString::fromStdString(NoteName(high)));
+        s.SmaxCh->setToolTip(QString::number(high));
+        s.SminCh->setText(QString::fromStdString(NoteName(low)));
+        s.SminCh->setToolTip(QString::number(low));
+    }
+}
+
+void TKonsolaDlg::VelocityLabels() {
+    const TGMidi2& song = *Doc->Song;
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        const TChannelStat st = song.GetChannelStats(c);
+        const bool notes = st[1] > 0;
+        if (notes) {
+            s.LmaxCh->setText(QString::number(st[4]));
+            s.LsrCh->setText(QString::number(st[3]));
+            s.LminCh->setText(QString::number(st[2]));
+        }
+        s.Ch->setVisible(notes);
+        s.Chck->setChecked(notes);
+    }
+}
+
+void TKonsolaDlg::PagesChange() {
+    RefreshFlag = false;
+    for (TStrip& s : Strips) s.Bar->setVisible(false);
+    ActiveLevel = std::clamp(Pages->currentIndex(), 0, 3);
+    static const char* const kShort[] = {"VOL", "REV", "CHOR", "FX 4"};
+    TypLbl->setText(QString::fromLatin1(kShort[ActiveLevel]));
+    const TGMidi2& song = *Doc->Song;
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        const TChannelMix& mix = Model.ChannelMix[static_cast<std::size_t>(c)];
+        if (song.GetChannelStats(c)[1] <= 0 || mix.LevelEvents[static_cast<std::size_t>(ActiveLevel)] < kNoEvent)
+            continue;
+        s.Bar->setValue(-RoundLevel(mix.Levels[static_cast<std::size_t>(ActiveLevel)]));
+        s.LV->setText(QString::number(-s.Bar->value()));
+        s.Bar->setVisible(true);
+    }
+    ShowMaster();
+    RefreshFlag = true;
+}
+
+void TKonsolaDlg::BarChange(int c) {
+    const TStrip& s = Strips[static_cast<std::size_t>(c)];
+    const int value = -s.Bar->value();
+    if (RefreshFlag) {
+        Model.ChannelMix[static_cast<std::size_t>(c)].Levels[static_cast<std::size_t>(ActiveLevel)] =
+            static_cast<float>(value);
+        ShowMaster();
+    }
+    s.LV->setText(QString::number(value));
+    if (s.Bar->isVisibleTo(this)) SendControl(c, kLevelControllers[static_cast<std::size_t>(ActiveLevel)], value);
+}
+
+void TKonsolaDlg::PanBarChange(int c) {
+    const TStrip& s = Strips[static_cast<std::size_t>(c)];
+    const int pan = s.PanBar->value();
+    Model.ChannelMix[static_cast<std::size_t>(c)].Pan = static_cast<uint8_t>(pan);
+    s.PanBar->setToolTip(PanText(pan));
+    if (s.PanBar->isVisibleTo(this)) SendControl(c, 10, pan);
+}
+
+QString TKonsolaDlg::PanText(int pan) {
+    if (pan <= 60) return QStringLiteral("L%1").arg(60 - pan);
+    if (pan <= 66) return QStringLiteral("C");
+    return QStringLiteral("R%1").arg(pan - 67);
+}
+
+QColor TKonsolaDlg::MasterColour(int v) {
+    if (v < 0) return Qt::black;
+    if (v == 0) return {0, 0, 255};
+    if (v < 32) return {0, 8 * v, 255};
+    if (v == 32) return {0, 255, 255};
+    if (v < 64) return {0, 255, 511 - 8 * v};
+    if (v == 64) return {0, 255, 0};
+    if (v < 96) return {8 * v - 512, 255, 0};
+    if (v == 96) return {255, 255, 0};
+    return {255, std::max(0, 1023 - 8 * v), 0};
+}
+
+void TKonsolaDlg::ShowMaster() {
+    int sum = 0, count = 0;
+    for (const TStrip& s : Strips) {
+        if (!s.Chck->isChecked()) continue;
+        sum += -s.Bar->value();
+        ++count;
+    }
+    int average = -1;
+    if (count > 0) {
+        average = static_cast<int>(std::nearbyint(static_cast<double>(sum) / count));
+        MS->setText(QString::number(average));
+        SumaBar->setValue(average);
+    } else {
+        MS->setText(QStringLiteral("---"));
+        SumaBar->setValue(0);
+    }
+    SumaBar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(MasterColour(average).name()));
+    SumaBar->setProperty("colour", MasterColour(average));
+}
+
+void TKonsolaDlg::SumaBarMouseDown(int y) {
+    // The bar's top part raises, its bottom part lowers (at 130 pixels: above
+    // 40 and below 90).
+    const int h = std::max(1, SumaBar->height());
+    double factor = 0;
+    if (y * 130 < 40 * h)
+        factor = 1.053;
+    else if (y * 130 > 90 * h)
+        factor = 0.95;
+    else
+        return;
+    RefreshFlag = false;
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        if (!s.Chck->isChecked() || !s.Bar->isVisibleTo(this)) continue;
+        float& level = Model.ChannelMix[static_cast<std::size_t>(c)].Levels[static_cast<std::size_t>(ActiveLevel)];
+        level = static_cast<float>(level * factor);
+        s.Bar->setValue(-RoundLevel(level));
+    }
+    ShowMaster();
+    RefreshFlag = true;
+}
+
+void TKonsolaDlg::AllBtnClick() {
+    for (const TStrip& s : Strips)
+        if (s.Ch->isVisibleTo(this)) s.Chck->setChecked(true);
+}
+
+void TKonsolaDlg::RevBtnClick() {
+    for (const TStrip& s : Strips)
+        if (s.Ch->isVisibleTo(this)) s.Chck->setChecked(!s.Chck->isChecked());
+}
+
+void TKonsolaDlg::ZastosujBtnClick() {
+    // Values that have events are written in place, also while the song
+    // plays; new events need playback stopped first.
+    const TEditGuard guard = Model.NeedsInsertions() ? TEditGuard::StopFirst : TEditGuard::InPlace;
+    TConsoleModel& model = Model;
+    Doc->Edit(Tx(Doc->LanguageBase, 430), guard, [&model](TGMidi2& s) { model.ApplyConsole(s); });
+    FormShow();
+}
+
+void TKonsolaDlg::AskToApply() {
+    if (!Model.IsMixChanged()) return;
+    if (Confirm(this, Doc->LanguageBase, Tx(Doc->LanguageBase, 431)) == QMessageBox::Yes) ZastosujBtnClick();
+}
+
+void TKonsolaDlg::ZamknijBtnClick() {
+    AskToApply();
+    accept();
+}
+
+void TKonsolaDlg::reject() {
+    AskToApply();
+    QDialog::reject();
+}
+
+void TKonsolaDlg::PGBtnClick(int /*channel*/) {
+    // The voice editor is handed the channel here.
+}
+
+void TKonsolaDlg::PGBtnRightPress(int c) {
+    if (!multiEdit_) return;
+    AskToApply();
+    multiEdit_->ChanelCmb->setCurrentIndex(c);
+    multiEdit_->exec();
+    FormShow();
+}
+
+void TKonsolaDlg::OctvBtnClick(int c) {
+    if (!octava_) octava_ = new TOctavaDlg(Doc, this);
+    octava_->Channel = c;
+    octava_->Span = Model.ChannelMix[static_cast<std::size_t>(c)].NoteRange;
+    if (octava_->exec() != QDialog::Accepted) return;
+    Model.ReadNoteRanges(*Doc->Song);
+    NoteRangeLabels();
+}
+
+bool TKonsolaDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SumaBar && event->type() == QEvent::MouseButtonPress) {
+        SumaBarMouseDown(static_cast<int>(static_cast<QMouseEvent*>(event)->position().y()));
+        return true;
+    }
+    if (watched == TaktEdit && event->type() == QEvent::KeyPress) {
+        // Digits, "." and Backspace only.
+        const QString t = static_cast<QKeyEvent*>(event)->text();
+        return !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".");
+    }
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        for (int c = 0; c < 16; ++c)
+            if (watched == Strips[static_cast<std::size_t>(c)].PGBtn) {
+                PGBtnRightPress(c);
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TKonsolaDlg::SendControl(int channel, int number, int value) {
+    if (TMidiSink* out = Doc->Player->Output())
+        out->ShortMessage(PackShort(0xB0 + channel, number, std::clamp(value, 0, 127)));
+}
+
+void TKonsolaDlg::Command(int code, int param) {
+    Doc->Player->HandleCommand(code, param);
+}
+
+int TKonsolaDlg::TaktNumber() const {
+    bool ok = false;
+    const int bar = TaktEdit->text().toInt(&ok);
+    return ok ? bar : 1;
+}
+
+void TKonsolaDlg::Notified(int code, int param) {
+    const auto pairs = [this](int mask) {
+        for (int c = 0; c < 16; ++c) {
+            const bool on = (mask >> c) & 1;
+            Strips[static_cast<std::size_t>(c)].OnI->setVisible(!on);
+            Strips[static_cast<std::size_t>(c)].OfI->setVisible(on);
+        }
+    };
+    switch (code) {
+        case 10:
+            pairs(param);
+            for (TStrip& s : Strips) s.So->show();
+            PlayImg->hide();
+            PlayBtn->hide();
+            PauseOnImg->show();
+            SkokBtn->show();
+            StopBtn->setEnabled(true);
+            break;
+        case 11:
+            pairs(param);
+            break;
+        case 15:
+            for (int c = 0; c < 16; ++c)
+                if ((param >> c) & 1) {
+                    Strips[static_cast<std::size_t>(c)].NL->show();
+                    Activity[static_cast<std::size_t>(c)] = 2;
+                }
+            break;
+        case 20:
+            if (param == 0) {
+                for (TStrip& s : Strips) {
+                    s.OnI->show();
+                    s.OfI->hide();
+                    s.So->hide();
+                }
+                PlayImg->show();
+                PlayBtn->show();
+                PauseOnImg->hide();
+                PauseOfImg->hide();
+                SkokBtn->hide();
+                StopBtn->setEnabled(false);
+            } else if (param == 1) {
+                PauseOnImg->hide();
+                PauseOfImg->show();
+                StopBtn->setEnabled(false);
+            } else if (param == 2) {
+                PauseOnImg->show();
+                PauseOfImg->hide();
+                StopBtn->setEnabled(true);
+            }
+            break;
+        case 80:
+            TaktEdit->setText(QString::number(param));
+            break;
+        default:
+            break;
+    }
+}
+
+void TKonsolaDlg::TimerTick() {
+    for (int c = 0; c < 16; ++c) {
+        QLabel* light = Strips[static_cast<std::size_t>(c)].NL;
+        if (!light->isVisibleTo(this)) continue;
+        if (--Activity[static_cast<std::size_t>(c)] < 0) light->hide();
+    }
+}
+
+}  // namespace sonaro::ui

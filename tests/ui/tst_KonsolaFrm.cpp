@@ -1,0 +1,174 @@
+// The mixing console on a small song: strips only for channels with notes,
+// the level pages, pan texts, the master average and its scaling, live
+// controller messages, Apply as one undo step and the save question.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTest>
+
+#include "KonsolaFrm.h"
+#include "SmfBytes.h"
+#include "SongDocument.h"
+#include "UiTestRig.h"
+
+using namespace sonaro;
+using namespace sonaro::test;
+using namespace sonaro::ui;
+
+namespace {
+
+// Channels 1..3 with volume 100, 50 and 0 before their first notes; channel 1
+// has a later volume change of 80; channel 5 has only a controller.
+Bytes ConsoleSong() {
+    return Smf(0, 1, 96,
+               {Cat({{0x00, 0xB0, 0x07, 0x64},
+                     {0x00, 0xB1, 0x07, 0x32},
+                     {0x00, 0xB2, 0x07, 0x00},
+                     {0x00, 0xB4, 0x07, 0x10},
+                     {0x00, 0x90, 0x3C, 0x64},
+                     {0x00, 0x91, 0x40, 0x50},
+                     {0x00, 0x92, 0x43, 0x28},
+                     {0x60, 0x90, 0x3C, 0x00},
+                     {0x00, 0x91, 0x40, 0x00},
+                     {0x00, 0x92, 0x43, 0x00},
+                     {0x00, 0xB0, 0x07, 0x50},
+                     kEnd})});
+}
+
+struct Fixture {
+    TUiRig rig;
+    TFakeDevices* devices = new TFakeDevices;
+    TSongDocument doc{TUiRig::DataFolder(), std::unique_ptr<TMidiDevices>(devices)};
+    std::unique_ptr<TKonsolaDlg> dlg;
+    Fixture() {
+        doc.ApplyLanguage(2000);
+        const Bytes song = ConsoleSong();
+        doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "console.mid"); });
+        if (!doc.SongLoaded()) qFatal("the test song did not load");
+        doc.Player->OpenOutput("Recorder", *doc.Devices);
+        dlg = std::make_unique<TKonsolaDlg>(&doc, nullptr);
+        dlg->show();
+        devices->Last->Take();
+    }
+    // Value of the first control change `number` of channel `ch` at or after record `from`.
+    int Control(int ch, int number, std::size_t from = 0) const {
+        for (std::size_t i = from; i < doc.Song->Events.size(); ++i) {
+            const TEventTab& e = doc.Song->Events[i];
+            if (e.Code() == 0xB0 + ch && e.Get(2) == number) return e.Get(3);
+        }
+        return -1;
+    }
+    TKonsolaDlg::TStrip& Strip(int c) { return dlg->Strips[static_cast<std::size_t>(c)]; }
+};
+
+}  // namespace
+
+class TestKonsolaFrm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SonaroInitResources(); }
+
+    void stripsShowTheChannelsWithNotes() {
+        Fixture f;
+        for (int c = 0; c < 16; ++c) QCOMPARE(f.Strip(c).Ch->isVisible(), c < 3);
+        QCOMPARE(f.Strip(0).Bar->value(), -100);
+        QCOMPARE(f.Strip(1).LV->text(), QStringLiteral("50"));
+        QCOMPARE(f.Strip(0).SmaxCh->text(), QStringLiteral("C3"));
+        QCOMPARE(f.Strip(0).SmaxCh->toolTip(), QStringLiteral("60"));
+        QCOMPARE(f.Strip(1).LmaxCh->text(), QStringLiteral("80"));
+        QCOMPARE(f.dlg->findChild<QGroupBox*>(QStringLiteral("Ch16")), f.Strip(15).Ch);
+        // No reverb event: the page shows the default 40.
+        f.dlg->Pages->setCurrentIndex(1);
+        QCOMPARE(f.dlg->TypLbl->text(), QStringLiteral("REV"));
+        QCOMPARE(f.Strip(2).Bar->value(), -40);
+        // Showing a page sends nothing.
+        QCOMPARE(f.devices->Last->Count(), 0u);
+    }
+
+    void panTexts_data() {
+        QTest::addColumn<int>("pan");
+        QTest::addColumn<QString>("text");
+        for (auto [pan, text] : {std::pair{0, "L60"}, {60, "L0"}, {61, "C"}, {66, "C"}, {67, "R0"}, {127, "R60"}})
+            QTest::addRow("%d", pan) << pan << QString::fromLatin1(text);
+    }
+    void panTexts() {
+        QFETCH(int, pan);
+        QFETCH(QString, text);
+        QCOMPARE(TKonsolaDlg::PanText(pan), text);
+    }
+
+    void theMasterAveragesTheCheckedStrips() {
+        Fixture f;
+        QCOMPARE(f.dlg->MS->text(), QStringLiteral("50"));
+        QCOMPARE(f.dlg->SumaBar->property("colour").value<QColor>(), QColor(0, 255, 111));
+        f.Strip(0).Chck->setChecked(false);
+        f.Strip(1).Chck->setChecked(false);
+        f.Strip(2).Chck->setChecked(false);
+        f.dlg->ShowMaster();
+        QCOMPARE(f.dlg->MS->text(), QStringLiteral("---"));
+        f.dlg->AllBtn->click();
+        f.dlg->RevBtn->click();
+        QVERIFY(!f.Strip(0).Chck->isChecked());
+        // RevBtn leaves hidden strips alone.
+        QVERIFY(!f.Strip(5).Chck->isChecked());
+    }
+
+    void aSliderIsHeardAtOnceAndAppliedAsOneStep() {
+        Fixture f;
+        f.Strip(0).Bar->setValue(-50);
+        const auto sent = f.devices->Last->Take();
+        QCOMPARE(sent.size(), 1u);
+        QCOMPARE(sent[0].Bytes, (std::vector<uint8_t>{0xB0, 7, 50}));
+        QCOMPARE(f.dlg->MS->text(), QStringLiteral("33"));
+        QVERIFY(f.dlg->Model.IsMixChanged());
+        const std::size_t steps = f.doc.Editor().History().UndoSteps();
+        f.dlg->ZastosujBtn->click();
+        QCOMPARE(f.doc.Editor().History().UndoSteps(), steps + 1);
+        // The initial event takes 50, the later 80 is scaled to 40.
+        QCOMPARE(f.Control(0, 7), 50);
+        QCOMPARE(f.Control(0, 7, 5), 40);
+        QVERIFY(!f.dlg->Model.IsMixChanged());
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(f.Control(0, 7), 100);
+    }
+
+    void theMasterScalesBeyondTheSlider() {
+        Fixture f;
+        f.Strip(1).Chck->setChecked(false);
+        f.Strip(2).Chck->setChecked(false);
+        f.Strip(0).Bar->setValue(-127);
+        f.dlg->SumaBarMouseDown(1);
+        QCOMPARE(f.Strip(0).Bar->value(), -127);
+        QVERIFY(std::abs(f.dlg->Model.ChannelMix[0].Levels[0] - 133.731f) < 0.01f);
+        // A press in the middle does nothing; the bottom lowers.
+        f.dlg->SumaBarMouseDown(f.dlg->SumaBar->height() / 2);
+        QVERIFY(std::abs(f.dlg->Model.ChannelMix[0].Levels[0] - 133.731f) < 0.01f);
+        f.dlg->ZastosujBtn->click();
+        QCOMPARE(f.Control(0, 7), 127);
+    }
+
+    void leavingWithChangesAsks() {
+        Fixture f;
+        f.Strip(2).PanBar->setValue(20);
+        QCOMPARE(f.Strip(2).PanBar->toolTip(), QStringLiteral("L40"));
+        f.rig.Answers = {QMessageBox::No};
+        f.dlg->ZamknijBtn->click();
+        QCOMPARE(f.rig.Messages.size(), 1u);
+        QCOMPARE(f.rig.Messages[0].Text, QStringLiteral("Was changed, you want to save?"));
+        QCOMPARE(f.Control(2, 10), -1);
+        // Yes writes the pan in front of the channel's first note.
+        f.dlg->show();
+        f.Strip(2).PanBar->setValue(20);
+        f.rig.Answers = {QMessageBox::Yes};
+        f.dlg->ZamknijBtn->click();
+        QCOMPARE(f.Control(2, 10), 20);
+        QVERIFY(!f.dlg->isVisible());
+    }
+};
+
+QTEST_MAIN(TestKonsolaFrm)
+#include "tst_KonsolaFrm.moc"
