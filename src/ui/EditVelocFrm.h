@@ -1,0 +1,54 @@
+// The velocity/pitch editor of one channel: the velocity/pitch pane with the
+// voice found by the caller, and playback from a bar, solo or with all channels.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace sonaro::ui {
+
+class TSongDocument;
+class TVelocityPane;
+
+class TEditVelocDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TEditVelocDlg(TSongDocument* doc, QWidget* parent = nullptr);
+    void LoadTexts();
+
+    TSongDocument* Doc;
+    // Set by the caller before showing: channel 0..15 and the voice (MSB 255: none).
+    int Channel = 0;
+    int MSB = 255;
+    int LSB = 0;
+    int Program = 0;
+
+    TVelocityPane* Pane = nullptr;
+    QPushButton* ZamknijBtn = nullptr;
+    QLineEdit* TaktEdit = nullptr;
+    QToolButton* PlayBtn = nullptr;
+    QToolButton* SkokBtn = nullptr;
+    QToolButton* StopBtn = nullptr;
+    QToolButton* PlayChImg = nullptr;
+    QToolButton* AllChImg = nullptr;
+
+    void ZamknijBtnClick();
+    void Notified(int code, int param);
+    // Escape or the window's close: the result still tells whether Execute changed the song.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    int TaktNumber() const;
+    void Command(int code, int param = 0);
+    bool applied_ = false;  // an Execute changed the song: the caller refreshes
+};
+
+}  // namespace sonaro::ui
