@@ -221,7 +221,10 @@ private slots:
 
     void drumSoundShowsItsLayers() {
         Fixture f;
-        f.doc.Voices.InstrumentIni.WriteString("LayerDrum", "0026", "40,90,127,");
+        // A private copy of the definition: the program's data files stay as they are.
+        IniFile& definition = f.doc.Voices.InstrumentIni;
+        definition.OpenBytes(definition.Text(), f.rig.Dir.filePath(QStringLiteral("GM2.idl")).toStdString());
+        definition.WriteString("LayerDrum", "0026", "40,90,127,");
         f.Open(9, 120, 0, 0);
         auto* list = f.C<QListWidget>("DrList");
         QVERIFY(f.C<QCheckBox>("MicroChck")->isChecked());
