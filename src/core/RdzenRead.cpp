@@ -10,6 +10,12 @@ namespace sonaro {
 
 namespace {
 
+// Room behind a read list for the records the first edits insert, so that the
+// first insertion does not move a big list into new memory.
+std::size_t EditRoom(std::size_t records) {
+    return records + records / 64 + 4096;
+}
+
 // Files beyond this size are no songs; refusing them keeps memory bounded.
 constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
 
@@ -223,7 +229,7 @@ void TRdzen::ParseTrackList() {
         for (std::size_t r = 0; r < leaves; ++r) tree[leaves + r] = r;
         for (std::size_t i = leaves - 1; i >= 1; --i) tree[i] = first(tree[2 * i], tree[2 * i + 1]);
         std::vector<TEventTab> merged;
-        merged.reserve(all.size() + 1);
+        merged.reserve(EditRoom(all.size() + 1));
         HugePageHint(merged.data(), merged.capacity() * sizeof(TEventTab));
         for (std::size_t n = all.size(); n > 0; --n) {
             const std::size_t w = tree[1];
@@ -241,6 +247,7 @@ void TRdzen::ParseTrackList() {
         prev = tick;
     }
     all.emplace_back(0, kEndOfTrack, 0);
+    if (all.capacity() < EditRoom(all.size())) all.reserve(EditRoom(all.size()));
     Events = std::move(all);
 
     if (TrackCount != good) AddLog(t + Message(kMsgTracksWithErrors));
