@@ -32,6 +32,7 @@
 #include "EditNoteFrm.h"
 #include "EditPBFrm.h"
 #include "EditTekstFrm.h"
+#include "EditVelocFrm.h"
 #include "EventListRows.h"
 #include "Karaoke.h"
 #include "MidiSink.h"
@@ -139,10 +140,10 @@ void TMultiEditDlg::CreateControls() {
         connect(button, &QToolButton::clicked, this, [this, t = tool] { RangeToolClick(t); });
     }
     VelBtn->setIcon(QIcon(QStringLiteral(":/pictures/VELOC")));
+    connect(VelBtn, &QToolButton::clicked, this, &TMultiEditDlg::VelBtnClick);
     tools->addWidget(VelBtn);
     tools->addWidget(AutoChordBtn);
-    // The velocity/pitch editor and the chord names from notes come with their own windows.
-    VelBtn->setEnabled(false);
+    // The chord names from notes come with their own window.
     AutoChordBtn->setEnabled(false);
     tools->addStretch(1);
     page->addLayout(tools);
@@ -441,7 +442,7 @@ void TMultiEditDlg::LoadTexts() {
     AutoKeybChck->setToolTip(Tx(b, 703));
     VelBtn->setText(Tx(b, 800));
     AutoChordBtn->setText(Tx(b, 719));
-    for (QToolButton* t : {VelBtn, AutoChordBtn}) t->setToolTip(Tx(b, 704));
+    AutoChordBtn->setToolTip(Tx(b, 704));
     PionImg->setToolTip(Tx(b, 708));
     PoziomImg->setToolTip(Tx(b, 709));
     PowiazChck->setText(Tx(b, 711));
@@ -458,6 +459,22 @@ void TMultiEditDlg::LoadTexts() {
     StopChImg->setText(Tx(b, 713));
     SoloImg->setText(Tx(b, 714));
     AllChImg->setText(Tx(b, 716));
+}
+
+// The velocity/pitch editor for the shown channel and the voice in force at
+// the middle of the view.
+void TMultiEditDlg::VelBtnClick() {
+    if (!Doc->Song->Loaded) return;
+    if (!veloc_) veloc_ = new TEditVelocDlg(Doc, this);
+    const int64_t middle = Ekran->LeftTick() + int64_t{TicksPerPixel} * (kScreenWidth / 2);
+    const TVoiceAt voice = VoiceAt(*Doc->Song, ViewChannel, middle);
+    veloc_->Channel = ViewChannel;
+    veloc_->MSB = voice.Found() ? voice.msb : 0;
+    veloc_->LSB = voice.Found() ? voice.lsb : 0;
+    veloc_->Program = voice.Found() ? Doc->Song->Events[static_cast<std::size_t>(voice.program)].Get(2) : 0;
+    veloc_->exec();
+    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    EkranPaint();
 }
 
 // The tool bar's range tools: the data-enter dialog asks, the tool runs over

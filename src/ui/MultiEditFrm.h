@@ -36,6 +36,7 @@ class TEditPBDlg;
 class TEditChordDlg;
 class TEditTekstDlg;
 class TChoseVoiceDlg;
+class TEditVelocDlg;
 
 class TMultiEditTools;
 
@@ -199,6 +200,7 @@ private:
     int TaktNumber() const;
     QPixmap KeyboardPicture(bool chords) const;
     void ChordChckClick();
+    void VelBtnClick();
 
     TMultiEditIndex index_;
     TTimeMap map_;
@@ -207,6 +209,7 @@ private:
     QPixmap nuta_;
     QPixmap program_;
     TChoseVoiceDlg* voices_ = nullptr;
+    TEditVelocDlg* veloc_ = nullptr;
     QPoint dragAt_{-1, -1};  // pointer while a note or controller is held
     int heldKey_ = -1;       // sounding from the keyboard picture
     int heldNoteKey_ = -1;   // sounding from a grabbed note

@@ -16,6 +16,7 @@
 
 #include "ChoseVoiceFrm.h"
 #include "EditNoteFrm.h"
+#include "EditVelocFrm.h"
 #include "GetDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "SmfBytes.h"
@@ -161,6 +162,20 @@ private slots:
         QCOMPARE(f.Notes(-1)[5][2], 30);
         QVERIFY(f.doc.Undo());
         f.UndoneToTheStart();
+    }
+
+    void theVelocityButtonOpensTheEditorOnTheChannel() {
+        Fixture f;
+        f.dlg->ChanelCmb->setCurrentIndex(1);
+        int channel = -1, msb = -1;
+        TOnDialog<TEditVelocDlg> veloc([&](TEditVelocDlg& d) {
+            channel = d.Channel;
+            msb = d.MSB;
+        });
+        f.dlg->VelBtn->click();
+        QTRY_VERIFY(veloc.Seen());
+        QCOMPARE(channel, 1);
+        QCOMPARE(msb, 0);  // no voice in force
     }
 
     void rightPressOnANoteHandsItToTheNoteEditor() {
