@@ -198,6 +198,8 @@ TEST_F(CliMixer, TableShowsNumbersForAnUnknownVoiceAndTheNoteFigures) {
     EXPECT_NE(first.find("C3-E3"), std::string::npos) << first;
     EXPECT_NE(first.find(" 2 90/95/100"), std::string::npos) << first;
     EXPECT_NE(r.out.find("38   D1   64 64 64 64 64 64 90 64"), std::string::npos) << r.out;
+    // The drum channel names its kit.
+    EXPECT_NE(r.out.find("\n10  Standard Set "), std::string::npos) << r.out;
 }
 
 TEST_F(CliMixer, AFileThatIsNoSongFails) {

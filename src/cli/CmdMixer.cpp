@@ -206,6 +206,11 @@ void PrintTable(TGMidi2& song, const TConsoleModel& model, const VoiceMap& voice
         char numbers[16];
         std::snprintf(numbers, sizeof numbers, "%d:%d:%d", m.BankMsb, m.BankLsb, m.Program);
         std::string voice = voices.voiceName(m.BankMsb, m.BankLsb, m.Program, numbers);
+        // The drum channel plays a kit wherever the definition names one.
+        if (c == kDrumChannel) {
+            const std::string kit = voices.drumKitOf(m.BankMsb, m.BankLsb, m.Program);
+            if (kit != "X") voice = kit;
+        }
         if (m.VoiceChangesLater) voice += " *";
         std::string sc;
         for (int32_t v : m.SoundControllers) sc += (sc.empty() ? "" : " ") + std::to_string(v);
