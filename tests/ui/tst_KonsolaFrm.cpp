@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "KonsolaFrm.h"
 #include "SmfBytes.h"
@@ -22,7 +23,8 @@ using namespace sonaro::ui;
 namespace {
 
 // Channels 1..3 with volume 100, 50 and 0 before their first notes; channel 1
-// has a later volume change of 80; channel 5 has only a controller.
+// has a later volume change of 80; channel 5 has only a controller; channel 10
+// one drum note.
 Bytes ConsoleSong() {
     return Smf(0, 1, 96,
                {Cat({{0x00, 0xB0, 0x07, 0x64},
@@ -32,9 +34,11 @@ Bytes ConsoleSong() {
                      {0x00, 0x90, 0x3C, 0x64},
                      {0x00, 0x91, 0x40, 0x50},
                      {0x00, 0x92, 0x43, 0x28},
+                     {0x00, 0x99, 0x24, 0x64},
                      {0x60, 0x90, 0x3C, 0x00},
                      {0x00, 0x91, 0x40, 0x00},
                      {0x00, 0x92, 0x43, 0x00},
+                     {0x00, 0x99, 0x24, 0x00},
                      {0x00, 0xB0, 0x07, 0x50},
                      kEnd})});
 }
@@ -46,6 +50,7 @@ struct Fixture {
     std::unique_ptr<TKonsolaDlg> dlg;
     Fixture() {
         doc.ApplyLanguage(2000);
+        doc.OpenDataFiles();
         const Bytes song = ConsoleSong();
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "console.mid"); });
         if (!doc.SongLoaded()) qFatal("the test song did not load");
@@ -74,7 +79,9 @@ private slots:
 
     void stripsShowTheChannelsWithNotes() {
         Fixture f;
-        for (int c = 0; c < 16; ++c) QCOMPARE(f.Strip(c).Ch->isVisible(), c < 3);
+        for (int c = 0; c < 16; ++c) QCOMPARE(f.Strip(c).Ch->isVisible(), c < 3 || c == 9);
+        // The drum channel names its kit.
+        QCOMPARE(f.Strip(9).PGBtn->toolTip(), QStringLiteral("Standard Set: 120-0-1"));
         QCOMPARE(f.Strip(0).Bar->value(), -100);
         QCOMPARE(f.Strip(1).LV->text(), QStringLiteral("50"));
         QCOMPARE(f.Strip(0).SmaxCh->text(), QStringLiteral("C3"));
@@ -103,6 +110,8 @@ private slots:
 
     void theMasterAveragesTheCheckedStrips() {
         Fixture f;
+        f.Strip(9).Chck->setChecked(false);
+        f.dlg->ShowMaster();
         QCOMPARE(f.dlg->MS->text(), QStringLiteral("50"));
         QCOMPARE(f.dlg->SumaBar->property("colour").value<QColor>(), QColor(0, 255, 111));
         f.Strip(0).Chck->setChecked(false);
@@ -119,6 +128,7 @@ private slots:
 
     void aSliderIsHeardAtOnceAndAppliedAsOneStep() {
         Fixture f;
+        f.Strip(9).Chck->setChecked(false);
         f.Strip(0).Bar->setValue(-50);
         const auto sent = f.devices->Last->Take();
         QCOMPARE(sent.size(), 1u);
