@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -12,7 +13,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTimer>
@@ -157,23 +160,18 @@ void TKonsolaDlg::CreateControls() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     for (int c = 0; c < 16; ++c) row->addWidget(CreateStrip(c));
-    // The figures' legend, level with the figures of the strips.
-    auto* legend = new QVBoxLayout;
-    legend->addStretch(1);
+    // The figures' legend: placed level with the figures of the strips once
+    // they are laid out (AlignLegend).
+    legend_ = Named(new QWidget(strips), "LegendPnl");
     const char* legendNames[] = {"MaxVeloLbl", "AveVeloLbl", "MinVeloLbl", "HighNoteLbl", "LowNoteLbl"};
-    for (std::size_t i = 0; i < Legend.size(); ++i) {
-        Legend[i] = Named(new QLabel(strips), legendNames[i]);
-        legend->addWidget(Legend[i]);
-        if (i == 2) legend->addSpacing(28);
-    }
-    legend->addSpacing(30);
-    row->addLayout(legend);
+    for (std::size_t i = 0; i < Legend.size(); ++i) Legend[i] = Named(new QLabel(legend_), legendNames[i]);
+    legend_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(legend_);
     row->addStretch(1);
     StripsArea = Named(new QScrollArea(this), "StripsArea");
     StripsArea->setWidget(strips);
     StripsArea->setWidgetResizable(true);
     StripsArea->setFrameShape(QFrame::NoFrame);
-    StripsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     middle->addWidget(StripsArea, 1);
 
     MasterGrp = Named(new QGroupBox(this), "MasterGrp");
@@ -268,7 +266,13 @@ void TKonsolaDlg::LoadTexts() {
     const int b = Doc->LanguageBase;
     setWindowTitle(Tx(b, 430));
     for (int i = 0; i < 4; ++i) Pages->setTabText(i, Tx(b, 850 + i));
-    for (std::size_t i = 0; i < Legend.size(); ++i) Legend[i]->setText(Tx(b, 854 + static_cast<int>(i)));
+    int legendWidth = 0;
+    for (std::size_t i = 0; i < Legend.size(); ++i) {
+        Legend[i]->setText(Tx(b, 854 + static_cast<int>(i)));
+        Legend[i]->adjustSize();
+        legendWidth = std::max(legendWidth, Legend[i]->width());
+    }
+    legend_->setFixedWidth(legendWidth + 4);
     MasterGrp->setTitle(Tx(b, 414));
     AllBtn->setText(Tx(b, 870));
     RevBtn->setText(Tx(b, 871));
@@ -295,7 +299,47 @@ void TKonsolaDlg::LoadTexts() {
 
 void TKonsolaDlg::showEvent(QShowEvent* event) {
     FormShow();
+    FitToContent();
     QDialog::showEvent(event);
+    QTimer::singleShot(0, this, &TKonsolaDlg::AlignLegend);
+}
+
+void TKonsolaDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    AlignLegend();
+}
+
+// As big as the shown strips need, within the screen; what does not fit scrolls.
+void TKonsolaDlg::FitToContent() {
+    QWidget* content = StripsArea->widget();
+    content->adjustSize();
+    const QSize want = content->sizeHint();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int bar = StripsArea->horizontalScrollBar()->sizeHint().height();
+    const int others = MasterGrp->sizeHint().width() + 48;
+    const int below = Pages->sizeHint().height() + ZastosujBtn->sizeHint().height() + PlayerGrp->sizeHint().height();
+    StripsArea->setMinimumWidth(std::clamp(want.width(), 120, std::max(120, room.width() - others)));
+    StripsArea->setMinimumHeight(std::clamp(want.height() + bar, 120, std::max(120, room.height() - below - 80)));
+    adjustSize();
+    resize(size().boundedTo(room.size()));
+}
+
+// Each legend text beside the row of figures it names, in the first shown strip.
+void TKonsolaDlg::AlignLegend() {
+    const TStrip* shown = nullptr;
+    for (const TStrip& s : Strips)
+        if (s.Ch->isVisibleTo(this)) {
+            shown = &s;
+            break;
+        }
+    for (QLabel* l : Legend) l->setVisible(shown != nullptr);
+    if (!shown) return;
+    const std::array<QLabel*, 5> rows{shown->LmaxCh, shown->LsrCh, shown->LminCh, shown->SmaxCh, shown->SminCh};
+    for (std::size_t i = 0; i < Legend.size(); ++i) {
+        const QPoint at = rows[i]->mapTo(legend_->parentWidget(), QPoint(0, 0)) - legend_->pos();
+        Legend[i]->move(0, at.y() + (rows[i]->height() - Legend[i]->height()) / 2);
+    }
 }
 
 void TKonsolaDlg::FormShow() {

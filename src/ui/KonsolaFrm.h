@@ -120,10 +120,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
+    void FitToContent();
+    void AlignLegend();
     QWidget* CreateStrip(int c);
     void VoiceTexts();
     void PanSliders();
@@ -134,6 +137,7 @@ private:
     int TaktNumber() const;
     TMultiEditDlg* multiEdit_;
     TOctavaDlg* octava_ = nullptr;
+    QWidget* legend_ = nullptr;
 };
 
 }  // namespace sonaro::ui

@@ -80,6 +80,10 @@ private slots:
     void stripsShowTheChannelsWithNotes() {
         Fixture f;
         for (int c = 0; c < 16; ++c) QCOMPARE(f.Strip(c).Ch->isVisible(), c < 3 || c == 9);
+        // Each legend text stands level with the figures it names.
+        const auto middle = [](QWidget* w) { return w->mapToGlobal(QPoint(0, w->height() / 2)).y(); };
+        QTRY_VERIFY(std::abs(middle(f.dlg->Legend[0]) - middle(f.Strip(0).LmaxCh)) <= 1);
+        QVERIFY(std::abs(middle(f.dlg->Legend[4]) - middle(f.Strip(0).SminCh)) <= 1);
         // The drum channel names its kit.
         QCOMPARE(f.Strip(9).PGBtn->toolTip(), QStringLiteral("Standard Set: 120-0-1"));
         QCOMPARE(f.Strip(0).Bar->value(), -100);
