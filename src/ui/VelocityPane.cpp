@@ -201,6 +201,24 @@ int TVelocityPane::SelectedRecord() const {
     return row >= 0 && row < details_.KeyCount() ? row : -1;
 }
 
+bool TVelocityPane::KeyByKey() const {
+    return FollowSelection ? SelectedRecord() >= 0 : MicroChck->isChecked();
+}
+
+void TVelocityPane::EnableButtons() {
+    if (!ButtonsOnChanges) return;
+    bool changed = false;
+    if (const int i = SelectedRecord(); KeyByKey() && i >= 0) {
+        const VelocityKeyRecord& r = details_.KeyDetails[static_cast<std::size_t>(i)];
+        changed = r.Transposition != 0 || r.NewLowest != r.Lowest || r.NewHighest != r.Highest;
+    } else if (!KeyByKey()) {
+        const VelocityChannelRecord& c = details_.Channel;
+        changed = c.Transposition != 0 || c.NewLowest != c.Lowest || c.NewHighest != c.Highest;
+    }
+    WykonajBtn->setEnabled(changed);
+    ResetBtn->setEnabled(changed);
+}
+
 void TVelocityPane::Reload() {
     CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->Song->HasSnapshot());
     VelocityPitchDetails fresh = Doc->SongLoaded() ? LoadKeyDetails(*Doc->Song, channel_) : VelocityPitchDetails{};
@@ -238,6 +256,7 @@ void TVelocityPane::MicroChckClick() {
             DrList->setCurrentRow(0);
         }
         DrListClick();
+        emit Refreshed();
         return;
     }
     TransLbl->show();
@@ -258,6 +277,7 @@ void TVelocityPane::MicroChckClick() {
     details_.Layers = Doc->Voices.voiceLayers(msb_, lsb_, program_);
     WarstwyBox->SetLayers(details_.Layers);
     Labels();
+    emit Refreshed();
 }
 
 void TVelocityPane::DrListClick() {
@@ -313,7 +333,7 @@ void TVelocityPane::BarChange(TVelocityBar bar) {
         MaxBar->setValue(p.Max);
         setting_ = false;
         const int lowest = VelocityOfPosition(p.Min), highest = VelocityOfPosition(p.Max);
-        if (MicroChck->isChecked()) {
+        if (KeyByKey()) {
             const int i = SelectedRecord();
             if (i >= 0) {
                 details_.KeyDetails[static_cast<std::size_t>(i)].NewLowest = lowest;
@@ -332,14 +352,15 @@ void TVelocityPane::Labels() {
     minVelLbl->setText(QString::number(lowest));
     maxVelLbl->setText(QString::number(highest));
     srVelLbl->setText(QString::number(MeanLabel(lowest, highest, details_.MeanRatio)));
+    EnableButtons();
 }
 
 void TVelocityPane::ResetBtnClick() {
     const bool linked = PowiazChck->isChecked();
     PowiazChck->setChecked(false);
     int lowest = details_.Channel.Lowest, highest = details_.Channel.Highest;
-    if (MicroChck->isChecked()) {
-        const int i = SelectedRecord();
+    const int i = SelectedRecord();
+    if (KeyByKey()) {
         if (i < 0) {
             PowiazChck->setChecked(linked);
             return;
@@ -347,18 +368,36 @@ void TVelocityPane::ResetBtnClick() {
         lowest = details_.KeyDetails[static_cast<std::size_t>(i)].Lowest;
         highest = details_.KeyDetails[static_cast<std::size_t>(i)].Highest;
     }
+    if (ResetTransposition) {
+        if (KeyByKey()) {
+            VelocityKeyRecord& r = details_.KeyDetails[static_cast<std::size_t>(i)];
+            r.Transposition = 0;
+            DrList->item(i)->setText(ItemText(r));
+            if (DrumBank()) ShowLayersOfKey(r.Key);
+        } else {
+            details_.Channel.Transposition = 0;
+            TransLbl->setText(QStringLiteral("0"));
+        }
+        setting_ = true;
+        TransUpDo->setValue(0);
+        setting_ = false;
+    }
     MinBar->setValue(PositionOfVelocity(Clamp127(lowest)));
     MaxBar->setValue(PositionOfVelocity(Clamp127(highest)));
     RestoreLink(linked);
+    EnableButtons();
+    if (ResetTransposition && i >= 0 && KeyByKey())
+        emit KeySelected(details_.KeyDetails[static_cast<std::size_t>(i)].Key, 0);
 }
 
 void TVelocityPane::TransUpDoChange(int position) {
     if (setting_) return;
     const int i = SelectedRecord();
     if (i < 0) {
-        if (!MicroChck->isChecked()) {
+        if (!KeyByKey()) {
             details_.Channel.Transposition = static_cast<int8_t>(position);
             TransLbl->setText(QString::number(position));
+            EnableButtons();
         }
         return;
     }
@@ -373,6 +412,7 @@ void TVelocityPane::TransUpDoChange(int position) {
     DrList->item(i)->setText(ItemText(r));
     if (DrumBank()) ShowLayersOfKey(r.Key + r.Transposition);
     Sound(r.Key + r.Transposition, r.NewHighest);
+    EnableButtons();
     emit KeySelected(r.Key, r.Transposition);
 }
 
@@ -404,15 +444,18 @@ bool TVelocityPane::HasUnappliedChanges() const {
 }
 
 bool TVelocityPane::Execute() {
-    const bool keyByKey = MicroChck->isChecked();
+    const bool keyByKey = KeyByKey();
     if (!Doc->SongLoaded() || !HasWork(details_, keyByKey)) return false;
     Silence();
+    emit Executing();
     bool applied = false;
     const VelocityPitchDetails d = details_;
     const int channel = channel_;
+    const bool snapshot = !SnapshotOnce || snapshotDue_;
     Doc->Edit(
         Tx(Doc->LanguageBase, 446), TEditGuard::StopFirst,
-        [&](TGMidi2& s) { applied = ApplyVelocityDetails(s, d, channel, keyByKey); }, true);
+        [&](TGMidi2& s) { applied = ApplyVelocityDetails(s, d, channel, keyByKey); }, snapshot);
+    snapshotDue_ = false;
     if (!applied) return false;
     Reload();
     emit Applied();
@@ -423,7 +466,9 @@ void TVelocityPane::Undo() {
     if (!Doc->SongLoaded() || !Doc->Song->HasSnapshot()) return;
     Silence();
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
+    snapshotDue_ = true;
     Reload();
+    emit Undone();
 }
 
 }  // namespace sonaro::ui

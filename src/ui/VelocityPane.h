@@ -60,6 +60,24 @@ public:
     const VelocityPitchDetails& Details() const { return details_; }
     // The key record selected in DrList, or -1.
     int SelectedRecord() const;
+    // True when the bars, the up-down and Execute act on a key, false when on
+    // the whole channel.
+    bool KeyByKey() const;
+
+    // How the voice editor uses the pane; the velocity/pitch editor leaves
+    // them all off.
+    // A key is edited while one is selected, the whole channel otherwise
+    // (off: MicroChck decides).
+    bool FollowSelection = false;
+    // Execute and Reset are enabled only while the edited key (or the
+    // channel) has a transposition or a new range.
+    bool ButtonsOnChanges = false;
+    // Reset also takes the transposition of the key (or the channel) back to 0.
+    bool ResetTransposition = false;
+    // Execute takes a snapshot only the first time after SnapshotNext() or an
+    // Undo, so Undo goes back to the song as it was then (off: every time).
+    bool SnapshotOnce = false;
+    void SnapshotNext() { snapshotDue_ = true; }
 
     TSongDocument* Doc;
 
@@ -88,6 +106,12 @@ signals:
     void KeySelected(int key, int transposition);
     // Execute changed the song.
     void Applied();
+    // Undo restored the song.
+    void Undone();
+    // Execute is about to change the song.
+    void Executing();
+    // The keys and the mode (MicroChck) were shown again.
+    void Refreshed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,12 +132,14 @@ private:
     void Sound(int key, int velocity);
     void Silence();
     bool DrumBank() const;
+    void EnableButtons();
 
     VelocityPitchDetails details_;
     int channel_ = 0;
     int msb_ = 255, lsb_ = 0, program_ = 0;
     bool setting_ = false;  // the pane itself moves the bars or the up-down
     int soundingKey_ = -1;
+    bool snapshotDue_ = true;
 };
 
 }  // namespace sonaro::ui
