@@ -114,6 +114,8 @@ int CmdList(const Context& ctx);
 int CmdSyllables(const Context& ctx);
 int CmdTempo(const Context& ctx);
 int CmdMixer(const Context& ctx);
+int CmdSplit(const Context& ctx);
+int CmdChannel(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     if (command == "remove-duplicates") return CmdRemoveDuplicates(ctx);
     if (command == "tempo") return CmdTempo(ctx);
     if (command == "mixer") return CmdMixer(ctx);
+    if (command == "split") return CmdSplit(ctx);
+    if (command == "channel") return CmdChannel(ctx);
     // revoice commands
     if (command == "revoice") return CmdRevoice(ctx);
 

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,14 +19,16 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "EditVoiceFrm.h"
 #include "MidiSink.h"
 #include "MultiEditFrm.h"
 #include "Named.h"
 #include "OctavaForm.h"
-#include "PlayerBridge.h"
 #include "SongDocument.h"
+#include "Transport.h"
 #include "UiCommon.h"
 
 namespace sonaro::ui {
@@ -201,44 +202,21 @@ void TKonsolaDlg::CreateControls() {
     middle->addWidget(MasterGrp);
     page->addLayout(middle, 1);
 
-    // The transport, as in the multi-editor.
     auto* bottom = new QHBoxLayout;
-    PlayerGrp = Named(new QGroupBox(this), "PlayerGrp");
-    auto* player = new QHBoxLayout(PlayerGrp);
-    PlayImg = TextButton(PlayerGrp, QStringLiteral("PlayImg"));
-    PauseOnImg = TextButton(PlayerGrp, QStringLiteral("PauseOnImg"));
-    PauseOfImg = TextButton(PlayerGrp, QStringLiteral("PauseOfImg"));
-    StopBtn = TextButton(PlayerGrp, QStringLiteral("StopBtn"));
-    SlowBtn = TextButton(PlayerGrp, QStringLiteral("SlowBtn"));
-    FastBtn = TextButton(PlayerGrp, QStringLiteral("FastBtn"));
-    JumpBtn = TextButton(PlayerGrp, QStringLiteral("JumpBtn"));
-    for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn}) player->addWidget(b);
-    PauseOnImg->hide();
-    PauseOfImg->hide();
-    StopBtn->setEnabled(false);
-    connect(JumpBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->Post({PlayerNotify, 40, 0}); });
-    connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
-    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
-    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Command(40); });
-    connect(SlowBtn, &QToolButton::pressed, this, [this] { Command(50); });
-    connect(SlowBtn, &QToolButton::released, this, [this] { Command(60); });
-    connect(FastBtn, &QToolButton::pressed, this, [this] { Command(70); });
-    connect(FastBtn, &QToolButton::released, this, [this] { Command(60); });
+    Transport = new TTransport(Doc, this);
+    PlayerGrp = Transport->PlayerGrp;
+    PlayImg = Transport->PlayImg;
+    PauseOnImg = Transport->PauseOnImg;
+    PauseOfImg = Transport->PauseOfImg;
+    StopBtn = Transport->StopBtn;
+    SlowBtn = Transport->SlowBtn;
+    FastBtn = Transport->FastBtn;
+    JumpBtn = Transport->JumpBtn;
+    SkokGrp = Transport->SkokGrp;
+    TaktEdit = Transport->TaktEdit;
+    PlayBtn = Transport->PlayBtn;
+    SkokBtn = Transport->SkokBtn;
     bottom->addWidget(PlayerGrp);
-    SkokGrp = Named(new QGroupBox(this), "SkokGrp");
-    auto* jump = new QHBoxLayout(SkokGrp);
-    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
-    TaktEdit->setMaximumWidth(60);
-    TaktEdit->installEventFilter(this);
-    PlayBtn = TextButton(SkokGrp, QStringLiteral("PlayBtn"));
-    SkokBtn = TextButton(SkokGrp, QStringLiteral("SkokBtn"));
-    SkokBtn->hide();
-    jump->addWidget(TaktEdit);
-    jump->addWidget(PlayBtn);
-    jump->addWidget(SkokBtn);
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, TaktNumber() * 65536 + 20); });
-    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, TaktNumber()); });
     bottom->addWidget(SkokGrp);
     SoloOffBtn = TextButton(this, QStringLiteral("SoloOffBtn"));
     connect(SoloOffBtn, &QToolButton::clicked, this, [this] {
@@ -278,15 +256,7 @@ void TKonsolaDlg::LoadTexts() {
     RevBtn->setText(Tx(b, 871));
     ZastosujBtn->setText(Tx(b, 412));
     ZamknijBtn->setText(Tx(b, 442));
-    PlayImg->setText(Tx(b, 875));
-    PlayBtn->setText(Tx(b, 875));
-    PauseOnImg->setText(Tx(b, 877));
-    PauseOfImg->setText(Tx(b, 878));
-    StopBtn->setText(Tx(b, 879));
-    SlowBtn->setText(Tx(b, 717));
-    FastBtn->setText(Tx(b, 880));
-    JumpBtn->setText(Tx(b, 881));
-    SkokBtn->setText(Tx(b, 876));
+    Transport->LoadTexts(b);
     SoloOffBtn->setText(Tx(b, 859));
     for (int c = 0; c < 16; ++c) {
         const TStrip& s = Strips[static_cast<std::size_t>(c)];
@@ -559,8 +529,46 @@ void TKonsolaDlg::reject() {
     QDialog::reject();
 }
 
-void TKonsolaDlg::PGBtnClick(int /*channel*/) {
-    // The voice editor is handed the channel here.
+void TKonsolaDlg::PGBtnClick(int c) {
+    if (!voiceEditor_) voiceEditor_ = new TEditVoiceDlg(Doc, this);
+    TEditVoiceDlg& e = *voiceEditor_;
+    TChannelMix& mix = Model.ChannelMix[static_cast<std::size_t>(c)];
+    // The editor's bars go in another order than the model's slots.
+    const auto slotOf = [](int controller) {
+        const auto* at = std::find(kSoundControllerNumbers.begin(), kSoundControllerNumbers.end(), controller);
+        return static_cast<std::size_t>(at - kSoundControllerNumbers.begin());
+    };
+    e.Channel = c;
+    e.MSB = mix.BankMsb;
+    e.LSB = mix.BankLsb;
+    e.Program = mix.Program;
+    for (std::size_t i = 0; i < e.Bars.size(); ++i) {
+        const std::size_t slot = slotOf(TEditVoiceDlg::kBarControllers[i]);
+        e.Bars[i] = mix.SoundControllers[slot];
+        e.BarEvents[i] = mix.SoundControllerEvents[slot];
+    }
+    e.Console = &Model;
+    const bool ok = e.exec() == QDialog::Accepted;
+    if (ok) {
+        if (e.Program != mix.Program || e.LSB != mix.BankLsb || e.MSB != mix.BankMsb) {
+            // Never equal to a real value: the apply writes the voice.
+            TMixAsRead& read = Model.MixAsRead[static_cast<std::size_t>(c)];
+            read.BankMsb = read.BankLsb = read.Program = 255;
+        }
+        mix.Program = static_cast<uint8_t>(std::clamp(e.Program, 0, 127));
+        mix.BankLsb = static_cast<uint8_t>(std::clamp(e.LSB, 0, 127));
+        mix.BankMsb = static_cast<uint8_t>(std::clamp(e.MSB, 0, 127));
+        for (std::size_t i = 0; i < e.Bars.size(); ++i)
+            mix.SoundControllers[slotOf(TEditVoiceDlg::kBarControllers[i])] = std::clamp(e.Bars[i], 0, 127);
+        VoiceTexts();
+    }
+    if (e.SongChangedHere()) {
+        // Velocities and keys changed: the figures follow.
+        Doc->Song->CollectNoteStats(-1, 0, 127);
+        Model.ReadNoteRanges(*Doc->Song);
+        NoteRangeLabels();
+        VelocityLabels();
+    }
 }
 
 void TKonsolaDlg::PGBtnRightPress(int c) {
@@ -585,11 +593,6 @@ bool TKonsolaDlg::eventFilter(QObject* watched, QEvent* event) {
         SumaBarMouseDown(static_cast<int>(static_cast<QMouseEvent*>(event)->position().y()));
         return true;
     }
-    if (watched == TaktEdit && event->type() == QEvent::KeyPress) {
-        // Digits, "." and Backspace only.
-        const QString t = static_cast<QKeyEvent*>(event)->text();
-        return !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".");
-    }
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         for (int c = 0; c < 16; ++c)
             if (watched == Strips[static_cast<std::size_t>(c)].PGBtn) {
@@ -609,12 +612,6 @@ void TKonsolaDlg::Command(int code, int param) {
     Doc->Player->HandleCommand(code, param);
 }
 
-int TKonsolaDlg::TaktNumber() const {
-    bool ok = false;
-    const int bar = TaktEdit->text().toInt(&ok);
-    return ok ? bar : 1;
-}
-
 void TKonsolaDlg::Notified(int code, int param) {
     const auto pairs = [this](int mask) {
         for (int c = 0; c < 16; ++c) {
@@ -623,15 +620,11 @@ void TKonsolaDlg::Notified(int code, int param) {
             Strips[static_cast<std::size_t>(c)].OfI->setVisible(on);
         }
     };
+    Transport->Notified(code, param);
     switch (code) {
         case 10:
             pairs(param);
             for (TStrip& s : Strips) s.So->show();
-            PlayImg->hide();
-            PlayBtn->hide();
-            PauseOnImg->show();
-            SkokBtn->show();
-            StopBtn->setEnabled(true);
             break;
         case 11:
             pairs(param);
@@ -644,30 +637,12 @@ void TKonsolaDlg::Notified(int code, int param) {
                 }
             break;
         case 20:
-            if (param == 0) {
+            if (param == 0)
                 for (TStrip& s : Strips) {
                     s.OnI->show();
                     s.OfI->hide();
                     s.So->hide();
                 }
-                PlayImg->show();
-                PlayBtn->show();
-                PauseOnImg->hide();
-                PauseOfImg->hide();
-                SkokBtn->hide();
-                StopBtn->setEnabled(false);
-            } else if (param == 1) {
-                PauseOnImg->hide();
-                PauseOfImg->show();
-                StopBtn->setEnabled(false);
-            } else if (param == 2) {
-                PauseOnImg->show();
-                PauseOfImg->hide();
-                StopBtn->setEnabled(true);
-            }
-            break;
-        case 80:
-            TaktEdit->setText(QString::number(param));
             break;
         default:
             break;

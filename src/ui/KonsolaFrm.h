@@ -27,6 +27,7 @@ class TSongDocument;
 class TMultiEditDlg;
 class TOctavaDlg;
 class TEditVoiceDlg;
+class TTransport;
 
 class TKonsolaDlg : public QDialog {
     Q_OBJECT
@@ -88,6 +89,7 @@ public:
     QToolButton* PlayBtn;
     QToolButton* SkokBtn;
     QToolButton* SoloOffBtn;
+    TTransport* Transport;
     QPushButton* ZastosujBtn;
     QPushButton* ZamknijBtn;
     QTimer* Timer;
@@ -134,9 +136,9 @@ private:
     void VelocityLabels();
     void SendControl(int channel, int number, int value);
     void Command(int code, int param = 0);
-    int TaktNumber() const;
     TMultiEditDlg* multiEdit_;
     TOctavaDlg* octava_ = nullptr;
+    TEditVoiceDlg* voiceEditor_ = nullptr;
     QWidget* legend_ = nullptr;
 };
 

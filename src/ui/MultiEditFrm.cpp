@@ -38,8 +38,8 @@
 #include "MidiSink.h"
 #include "MultiEditMouse.h"
 #include "MultiEditTools.h"
-#include "PlayerBridge.h"
 #include "SongDocument.h"
+#include "Transport.h"
 #include "UiCommon.h"
 
 namespace sonaro::ui {
@@ -332,43 +332,20 @@ void TMultiEditDlg::CreateControls() {
 
     // The transport.
     auto* bottom = new QHBoxLayout;
-    PlayerGrp = Named(new QGroupBox(this), "PlayerGrp");
-    auto* player = new QHBoxLayout(PlayerGrp);
-    PlayImg = Button(PlayerGrp, "PlayImg");
-    PauseOnImg = Button(PlayerGrp, "PauseOnImg");
-    PauseOfImg = Button(PlayerGrp, "PauseOfImg");
-    StopBtn = Button(PlayerGrp, "StopBtn");
-    SlowBtn = Button(PlayerGrp, "SlowBtn");
-    FastBtn = Button(PlayerGrp, "FastBtn");
-    JumpBtn = Button(PlayerGrp, "JumpBtn");
-    for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn}) player->addWidget(b);
-    PauseOnImg->hide();
-    PauseOfImg->hide();
-    StopBtn->setEnabled(false);
-    // Jump back: the main window hears it and jumps from the current bar.
-    connect(JumpBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->Post({PlayerNotify, 40, 0}); });
-    connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
-    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
-    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Command(40); });
-    connect(SlowBtn, &QToolButton::pressed, this, [this] { Command(50); });
-    connect(SlowBtn, &QToolButton::released, this, [this] { Command(60); });
-    connect(FastBtn, &QToolButton::pressed, this, [this] { Command(70); });
-    connect(FastBtn, &QToolButton::released, this, [this] { Command(60); });
+    Transport = new TTransport(Doc, this);
+    PlayerGrp = Transport->PlayerGrp;
+    PlayImg = Transport->PlayImg;
+    PauseOnImg = Transport->PauseOnImg;
+    PauseOfImg = Transport->PauseOfImg;
+    StopBtn = Transport->StopBtn;
+    SlowBtn = Transport->SlowBtn;
+    FastBtn = Transport->FastBtn;
+    JumpBtn = Transport->JumpBtn;
+    SkokGrp = Transport->SkokGrp;
+    TaktEdit = Transport->TaktEdit;
+    PlayBtn = Transport->PlayBtn;
+    SkokBtn = Transport->SkokBtn;
     bottom->addWidget(PlayerGrp);
-    SkokGrp = Named(new QGroupBox(this), "SkokGrp");
-    auto* jump = new QHBoxLayout(SkokGrp);
-    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
-    TaktEdit->setMaximumWidth(60);
-    TaktEdit->installEventFilter(this);
-    PlayBtn = Button(SkokGrp, "PlayBtn");
-    SkokBtn = Button(SkokGrp, "SkokBtn");
-    SkokBtn->hide();
-    jump->addWidget(TaktEdit);
-    jump->addWidget(PlayBtn);
-    jump->addWidget(SkokBtn);
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, TaktNumber() * 65536 + 20); });
-    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, TaktNumber()); });
     bottom->addWidget(SkokGrp);
     PlayChImg = Button(this, "PlayChImg");
     StopChImg = Button(this, "StopChImg");
@@ -381,7 +358,7 @@ void TMultiEditDlg::CreateControls() {
         if (Doc->Playing())
             Command(11, ViewChannel + 65536);
         else
-            Command(10, TaktNumber() * 65536 + ViewChannel);
+            Command(10, Transport->Bar() * 65536 + ViewChannel);
     });
     connect(StopChImg, &QToolButton::clicked, this, [this] {
         bool others = false;
@@ -446,15 +423,7 @@ void TMultiEditDlg::LoadTexts() {
     PionImg->setToolTip(Tx(b, 708));
     PoziomImg->setToolTip(Tx(b, 709));
     PowiazChck->setText(Tx(b, 711));
-    PlayImg->setText(Tx(b, 875));
-    PlayBtn->setText(Tx(b, 875));
-    PauseOnImg->setText(Tx(b, 877));
-    PauseOfImg->setText(Tx(b, 878));
-    StopBtn->setText(Tx(b, 879));
-    SlowBtn->setText(Tx(b, 717));
-    FastBtn->setText(Tx(b, 880));
-    JumpBtn->setText(Tx(b, 881));
-    SkokBtn->setText(Tx(b, 876));
+    Transport->LoadTexts(b);
     PlayChImg->setText(Tx(b, 712));
     StopChImg->setText(Tx(b, 713));
     SoloImg->setText(Tx(b, 714));
@@ -988,20 +957,9 @@ bool TMultiEditDlg::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit == TaktEdit && event->type() == QEvent::KeyPress) {
-        // Digits, "." and Backspace only.
-        const QString t = static_cast<QKeyEvent*>(event)->text();
-        return !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".");
-    }
     if ((edit == OdTaktMsk || edit == DoTaktMsk) && BarBeatRangeEvent(edit, OdTaktMsk, DoTaktMsk, event, onEntry_))
         return true;
     return QDialog::eventFilter(watched, event);
-}
-
-int TMultiEditDlg::TaktNumber() const {
-    bool ok = false;
-    const int bar = TaktEdit->text().toInt(&ok);
-    return ok ? bar : 1;
 }
 
 void TMultiEditDlg::Command(int code, int param) {
@@ -1010,33 +968,20 @@ void TMultiEditDlg::Command(int code, int param) {
 
 void TMultiEditDlg::Notified(int code, int param) {
     const TRdzen& song = *Doc->Song;
+    Transport->Notified(code, param);
     switch (code) {
         case 10:
         case 11:
             for (int c = 0; c < 16; ++c) ChannelPlaying[static_cast<std::size_t>(c)] = (param >> c) & 1;
             ChannelImages();
             if (code == 11) break;
-            PlayImg->hide();
-            PlayBtn->hide();
-            for (QToolButton* b : {PauseOnImg, SkokBtn, SoloImg, AllChImg}) b->show();
-            StopBtn->setEnabled(true);
+            for (QToolButton* b : {SoloImg, AllChImg}) b->show();
             break;
         case 20:
             if (param == 0) {
-                PlayImg->show();
-                PlayBtn->show();
-                for (QToolButton* b : {PauseOnImg, PauseOfImg, SkokBtn, SoloImg, AllChImg}) b->hide();
-                StopBtn->setEnabled(false);
+                for (QToolButton* b : {SoloImg, AllChImg}) b->hide();
                 ChannelPlaying.fill(false);
                 ChannelImages();
-            } else if (param == 1) {
-                PauseOnImg->hide();
-                PauseOfImg->show();
-                StopBtn->setEnabled(false);
-            } else if (param == 2) {
-                PauseOnImg->show();
-                PauseOfImg->hide();
-                StopBtn->setEnabled(true);
             }
             break;
         case 30: {
@@ -1053,9 +998,6 @@ void TMultiEditDlg::Notified(int code, int param) {
             beatLength_ = 0;
             FollowTick = song.Loaded ? song.BarBeatToTick((param >> 16) & 0xFFFF, param & 0xFFFF) : 0;
             SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
-            break;
-        case 80:
-            TaktEdit->setText(QString::number(param));
             break;
         default:
             break;

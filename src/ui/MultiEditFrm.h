@@ -39,6 +39,7 @@ class TChoseVoiceDlg;
 class TEditVelocDlg;
 
 class TMultiEditTools;
+class TTransport;
 
 class TMultiEditDlg : public QDialog, public TTimelineClient {
     Q_OBJECT
@@ -107,6 +108,7 @@ public:
     QLineEdit* TaktEdit;
     QToolButton* PlayBtn;
     QToolButton* SkokBtn;
+    TTransport* Transport;
     QToolButton* PlayChImg;
     QToolButton* StopChImg;
     QToolButton* SoloImg;
@@ -197,7 +199,6 @@ private:
     template <class Dialog>
     void OpenEditor(Dialog* dialog, int event);
     void Command(int code, int param = 0);
-    int TaktNumber() const;
     QPixmap KeyboardPicture(bool chords) const;
     void ChordChckClick();
     void VelBtnClick();

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "EditVoiceFrm.h"
 #include "KonsolaFrm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -163,6 +165,52 @@ private slots:
         QVERIFY(std::abs(f.dlg->Model.ChannelMix[0].Levels[0] - 133.731f) < 0.01f);
         f.dlg->ZastosujBtn->click();
         QCOMPARE(f.Control(0, 7), 127);
+    }
+
+    void theSwitchesFollowThePlayer() {
+        Fixture f;
+        f.dlg->Notified(10, 0b101);
+        QVERIFY(!f.dlg->PlayImg->isVisible() && f.dlg->SkokBtn->isVisible() && f.dlg->StopBtn->isEnabled());
+        QVERIFY(f.Strip(0).OfI->isVisible() && !f.Strip(0).OnI->isVisible());
+        QVERIFY(f.Strip(1).OnI->isVisible() && f.Strip(1).So->isVisible());
+        f.dlg->Notified(15, 0b10);
+        QVERIFY(f.Strip(1).NL->isVisible());
+        for (int tick = 0; tick < 3; ++tick) f.dlg->TimerTick();
+        QVERIFY(!f.Strip(1).NL->isVisible());
+        f.dlg->Notified(80, 12);
+        QCOMPARE(f.dlg->TaktEdit->text(), QStringLiteral("12"));
+        f.dlg->Notified(20, 0);
+        QVERIFY(f.dlg->PlayImg->isVisible() && !f.dlg->SkokBtn->isVisible() && !f.Strip(0).So->isVisible());
+        // The bar entry takes digits only.
+        f.dlg->TaktEdit->clear();
+        QTest::keyClicks(f.dlg->TaktEdit, QStringLiteral("3x4"));
+        QCOMPARE(f.dlg->TaktEdit->text(), QStringLiteral("34"));
+    }
+
+    void theVoiceEditorHandsBackTheVoiceAndItsControllers() {
+        Fixture f;
+        std::array<int, 8> given{};
+        TOnDialog<TEditVoiceDlg> editor([&](TEditVoiceDlg& d) {
+            QCOMPARE(d.Channel, 1);
+            given = d.Bars;
+            d.Program = 5;
+            d.Bars[0] = 80;  // attack, controller 73
+            d.accept();
+        });
+        QTest::mouseClick(f.Strip(1).PGBtn, Qt::LeftButton);
+        QTRY_VERIFY(editor.Seen());
+        QCOMPARE(given, (std::array<int, 8>{64, 64, 64, 64, 64, 64, 64, 64}));
+        QCOMPARE(f.dlg->Model.ChannelMix[1].SoundControllers[2], 80);  // slot of controller 73
+        f.dlg->ZastosujBtn->click();
+        // In front of channel 2's first note: the program change, then the attack.
+        const auto& ev = f.doc.Song->Events;
+        std::size_t note = 0;
+        while (ev[note].Code() != 0x91) ++note;
+        QCOMPARE(ev[note - 1].Code(), 0xB1);
+        QCOMPARE(ev[note - 1].Get(2), 73);
+        QCOMPARE(ev[note - 1].Get(3), 80);
+        QVERIFY(std::any_of(ev.begin(), ev.begin() + static_cast<std::ptrdiff_t>(note),
+                            [](const TEventTab& e) { return e.Code() == 0xC1 && e.Get(2) == 5; }));
     }
 
     void leavingWithChangesAsks() {

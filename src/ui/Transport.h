@@ -1,0 +1,50 @@
+// The transport of the song windows: play from the start, pause and resume,
+// stop, slower and faster while held, back to the start; and play from or
+// jump to the bar typed in TaktEdit. The buttons follow the player's
+// notifications (started, stopped, paused, the bar).
+#pragma once
+
+#include <QObject>
+
+class QGroupBox;
+class QLineEdit;
+class QToolButton;
+
+namespace sonaro::ui {
+
+class TSongDocument;
+
+class TTransport : public QObject {
+    Q_OBJECT
+public:
+    // `playerGroup` false: only the bar group and a stop button (the smaller
+    // windows); PlayerGrp then holds just StopBtn.
+    TTransport(TSongDocument* doc, QWidget* owner, bool playerGroup = true);
+    void LoadTexts(int languageBase);
+    // TaktEdit as a bar number; 1 when it holds none.
+    int Bar() const;
+    // Notifications 10 (started), 20 (stopped, paused, resumed) and 80 (bar).
+    void Notified(int code, int param);
+
+    QGroupBox* PlayerGrp = nullptr;
+    QToolButton* PlayImg = nullptr;
+    QToolButton* PauseOnImg = nullptr;
+    QToolButton* PauseOfImg = nullptr;
+    QToolButton* StopBtn = nullptr;
+    QToolButton* SlowBtn = nullptr;
+    QToolButton* FastBtn = nullptr;
+    QToolButton* JumpBtn = nullptr;
+    QGroupBox* SkokGrp = nullptr;
+    QLineEdit* TaktEdit = nullptr;
+    QToolButton* PlayBtn = nullptr;
+    QToolButton* SkokBtn = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Command(int code, int param = 0);
+    TSongDocument* doc_;
+};
+
+}  // namespace sonaro::ui
