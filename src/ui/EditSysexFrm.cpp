@@ -18,18 +18,13 @@
 #include <limits>
 
 #include "MidiSink.h"
+#include "Named.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
 
 namespace sonaro::ui {
 
 namespace {
-
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // A value label that keeps its width whatever the number shows.
 QLabel* ValueLabel(QWidget* parent, const char* name) {

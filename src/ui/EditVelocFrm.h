@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -11,6 +12,7 @@ class QToolButton;
 namespace sonaro::ui {
 
 class TSongDocument;
+class TTransport;
 class TVelocityPane;
 
 class TEditVelocDlg : public QDialog {
@@ -28,6 +30,8 @@ public:
 
     TVelocityPane* Pane = nullptr;
     QPushButton* ZamknijBtn = nullptr;
+    TTransport* Transport = nullptr;
+    QGroupBox* SkokGrp = nullptr;
     QLineEdit* TaktEdit = nullptr;
     QToolButton* PlayBtn = nullptr;
     QToolButton* SkokBtn = nullptr;
@@ -36,18 +40,14 @@ public:
     QToolButton* AllChImg = nullptr;
 
     void ZamknijBtnClick();
-    void Notified(int code, int param);
     // Escape or the window's close: the result still tells whether Execute changed the song.
     void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
-    int TaktNumber() const;
-    void Command(int code, int param = 0);
     bool applied_ = false;  // an Execute changed the song: the caller refreshes
 };
 

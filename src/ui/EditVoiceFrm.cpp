@@ -25,6 +25,7 @@
 #include "PlayerForm.h"
 #include "PlayerMessages.h"
 #include "SongDocument.h"
+#include "Transport.h"
 #include "UiCommon.h"
 #include "VelocityPane.h"
 #include "VoiceSelection.h"
@@ -182,31 +183,21 @@ TEditVoiceDlg::TEditVoiceDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     Label2->setBuddy(PRGcmb);
     Label3->setBuddy(MSBLSBcmb);
     SuflerLbl->setBuddy(GrupaCmb);
+    Transport = new TTransport(Doc, this, TTransport::BarAndBack);
+    Transport->AddChannelButtons(BrzmienieGrp, [this] { return Channel; });
+    PlayChImg = Transport->PlayChImg;
+    AllChImg = Transport->AllChImg;
     auto* solo = new QHBoxLayout;
-    PlayChImg = TextButton(BrzmienieGrp, QStringLiteral("PlayChImg"));
-    AllChImg = TextButton(BrzmienieGrp, QStringLiteral("AllChImg"));
-    AllChImg->hide();
     solo->addWidget(PlayChImg);
     solo->addWidget(AllChImg);
     solo->addStretch(1);
     voice->addLayout(solo);
-
-    SkokGrp = Named(new QGroupBox(this), "SkokGrp");
-    auto* skok = new QGridLayout(SkokGrp);
-    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
-    TaktEdit->setMaximumWidth(TaktEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    TaktEdit->installEventFilter(this);
-    PlayBtn = TextButton(SkokGrp, QStringLiteral("PlayBtn"));
-    SkokBtn = TextButton(SkokGrp, QStringLiteral("SkokBtn"));
-    StopBtn = TextButton(SkokGrp, QStringLiteral("StopBtn"));
-    JumpBtn = TextButton(SkokGrp, QStringLiteral("JumpBtn"));
-    SkokBtn->hide();
-    StopBtn->setEnabled(false);
-    skok->addWidget(TaktEdit, 0, 0);
-    skok->addWidget(PlayBtn, 0, 1);
-    skok->addWidget(SkokBtn, 0, 2);
-    skok->addWidget(StopBtn, 1, 0);
-    skok->addWidget(JumpBtn, 1, 1, 1, 2);
+    SkokGrp = Transport->SkokGrp;
+    TaktEdit = Transport->TaktEdit;
+    PlayBtn = Transport->PlayBtn;
+    SkokBtn = Transport->SkokBtn;
+    StopBtn = Transport->StopBtn;
+    JumpBtn = Transport->JumpBtn;
 
     auto* buttons = new QHBoxLayout;
     ZamknijBtn = Named(new QPushButton(this), "ZamknijBtn");
@@ -331,26 +322,9 @@ TEditVoiceDlg::TEditVoiceDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     Selection->SilentShow = true;
     connect(Selection, &TVoiceSelection::VoiceChanged, this, &TEditVoiceDlg::VoiceChanged);
 
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(kCmdStart, TaktNumber() * 65536 + 20); });
-    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(kCmdJump, TaktNumber()); });
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(kCmdStop); });
-    connect(JumpBtn, &QToolButton::clicked, this, [this] {
-        if (Doc->Bridge) Doc->Bridge->Post({sonaro::PlayerNotify, 40, 0});
-    });
-    connect(PlayChImg, &QToolButton::clicked, this, [this] {
-        if (Doc->Playing()) {
-            for (int c = 0; c < 16; ++c) Command(kCmdChannel, c == Channel ? c + 65536 : c);
-        } else {
-            Command(kCmdStart, TaktNumber() * 65536 + Channel);
-        }
-    });
-    connect(AllChImg, &QToolButton::clicked, this, [this] {
-        if (!Doc->Playing()) return;
-        for (int c = 0; c < 16; ++c) Command(kCmdChannel, c + 65536);
-    });
     connect(ZamknijBtn, &QPushButton::clicked, this, &TEditVoiceDlg::ZamknijBtnClick);
     connect(AnulujBtn, &QPushButton::clicked, this, &TEditVoiceDlg::AnulujBtnClick);
-    connect(Doc, &TSongDocument::Notified, this, &TEditVoiceDlg::PlayerNotify);
+    connect(Doc, &TSongDocument::Notified, Transport, &TTransport::Notified);
     LoadTexts();
 }
 
@@ -380,12 +354,7 @@ void TEditVoiceDlg::LoadTexts() {
     Pane->MicroChck->setText(Tx(b, 447));
     ZamknijBtn->setText(QStringLiteral("OK"));
     AnulujBtn->setText(Tx(b, 413));
-    PlayBtn->setText(Tx(b, 875));
-    SkokBtn->setText(Tx(b, 876));
-    StopBtn->setText(Tx(b, 879));
-    JumpBtn->setText(Tx(b, 881));
-    PlayChImg->setText(Tx(b, 712));
-    AllChImg->setText(Tx(b, 716));
+    Transport->LoadTexts(b);
 }
 
 void TEditVoiceDlg::showEvent(QShowEvent* event) {
@@ -676,45 +645,7 @@ void TEditVoiceDlg::Send(int status, int d1, int d2) {
     if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(status, d1, d2));
 }
 
-void TEditVoiceDlg::Command(int code, int param) {
-    if (Doc->Player) Doc->Player->HandleCommand(code, param);
-}
-
-int TEditVoiceDlg::TaktNumber() const {
-    bool ok = false;
-    const int bar = TaktEdit->text().toInt(&ok);
-    return ok ? bar : 1;
-}
-
-void TEditVoiceDlg::PlayerNotify(int code, int param) {
-    switch (code) {
-        case 10:
-            PlayBtn->hide();
-            SkokBtn->show();
-            AllChImg->show();
-            StopBtn->setEnabled(true);
-            break;
-        case 20:
-            if (param != 0) break;
-            PlayBtn->show();
-            SkokBtn->hide();
-            AllChImg->hide();
-            StopBtn->setEnabled(false);
-            break;
-        case 80:
-            TaktEdit->setText(QString::number(param));
-            break;
-        default:
-            break;
-    }
-}
-
 bool TEditVoiceDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TaktEdit && event->type() == QEvent::KeyPress) {
-        // Digits, "." and Backspace only.
-        const QString t = static_cast<QKeyEvent*>(event)->text();
-        return !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit() && t != QStringLiteral(".");
-    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const QLabel* labels[] = {CutOffLbl, ResoLbl, AttDrmLbl, DcyDrmLbl, PitchDrmLbl, PanDrmLbl, LevDrmLbl, RevLbl};
         const int slotOf[] = {kCut, kRes, kAtt, kDcy, kPitch, kPan, kLevel, kReverb};

@@ -25,6 +25,7 @@ namespace sonaro::ui {
 
 class TSongDocument;
 class TVelocityPane;
+class TTransport;
 class TVoiceSelection;
 
 // A sound controller slider. Without its thumb (the controller changes later
@@ -150,6 +151,7 @@ public:
 
     TVelocityPane* Pane;
 
+    TTransport* Transport;
     QGroupBox* SkokGrp;
     QToolButton* JumpBtn;
     QToolButton* StopBtn;
@@ -161,7 +163,6 @@ public:
 
     void ZamknijBtnClick();
     void AnulujBtnClick();
-    void PlayerNotify(int code, int param);
     // Escape and the window's close act as Cancel.
     void reject() override;
 
@@ -194,8 +195,6 @@ private:
     void DrumLabels(const std::array<int, 8>& v);
     void Executing();
     void Send(int status, int d1, int d2);
-    void Command(int code, int param = 0);
-    int TaktNumber() const;
 
     // The voice in use: the chosen variation, else the voice handed over.
     int curMsb_ = 0, curLsb_ = 0, curProgram_ = 0;

@@ -38,6 +38,7 @@
 #include "MidiSink.h"
 #include "MultiEditMouse.h"
 #include "MultiEditTools.h"
+#include "Named.h"
 #include "SongDocument.h"
 #include "Transport.h"
 #include "UiCommon.h"
@@ -53,18 +54,6 @@ const QColor kBlackKeyBand(125, 125, 125);
 const QColor kRowText(142, 142, 142);
 constexpr int kBlackKeyRows[] = {14, 44, 64, 94, 114, 134, 164, 184, 214, 234, 254, 284, 304, 334, 354};
 constexpr int kScreenWidth = 640;
-
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QToolButton* Button(QWidget* parent, const char* name) {
-    auto* b = Named(new QToolButton(parent), name);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 int Clamp127(int v) {
     return std::clamp(v, 0, 127);
@@ -123,15 +112,15 @@ void TMultiEditDlg::CreateControls() {
 
     // The tool bar.
     auto* tools = new QHBoxLayout;
-    KopiujBtn = Button(this, "KopiujBtn");
-    GaTimeBtn = Button(this, "GaTimeBtn");
-    TranspBtn = Button(this, "TranspBtn");
-    UsunBtn = Button(this, "UsunBtn");
-    QuanTBtn = Button(this, "QuanTBtn");
-    KopZakBtn = Button(this, "KopZakBtn");
-    WytZakBtn = Button(this, "WytZakBtn");
-    VelBtn = Button(this, "VelBtn");
-    AutoChordBtn = Button(this, "AutoChordBtn");
+    KopiujBtn = TextButton(this, QStringLiteral("KopiujBtn"));
+    GaTimeBtn = TextButton(this, QStringLiteral("GaTimeBtn"));
+    TranspBtn = TextButton(this, QStringLiteral("TranspBtn"));
+    UsunBtn = TextButton(this, QStringLiteral("UsunBtn"));
+    QuanTBtn = TextButton(this, QStringLiteral("QuanTBtn"));
+    KopZakBtn = TextButton(this, QStringLiteral("KopZakBtn"));
+    WytZakBtn = TextButton(this, QStringLiteral("WytZakBtn"));
+    VelBtn = TextButton(this, QStringLiteral("VelBtn"));
+    AutoChordBtn = TextButton(this, QStringLiteral("AutoChordBtn"));
     const std::pair<QToolButton*, TRangeTool> rangeTools[] = {
         {KopiujBtn, CopyTool},    {GaTimeBtn, GateTimeTool},  {TranspBtn, TransposeTool}, {UsunBtn, DeleteTool},
         {QuanTBtn, QuantizeTool}, {KopZakBtn, CopyRangeTool}, {WytZakBtn, CutRangeTool}};
@@ -220,7 +209,7 @@ void TMultiEditDlg::CreateControls() {
     MaxLbl = Named(new QLabel(QStringLiteral("-"), CCgrp), "MaxLbl");
     PowiazChck = Named(new QCheckBox(CCgrp), "PowiazChck");
     PowiazChck->setChecked(true);
-    WykonajBtn = Named(new QPushButton(CCgrp), "WykonajBtn");
+    WykonajBtn = Named(new QPushButton(CCgrp), QStringLiteral("WykonajBtn"));
     WykonajBtn->setEnabled(false);
     connect(MinBar, &QSlider::valueChanged, this, [this] { RangeBarMoved(true); });
     connect(MaxBar, &QSlider::valueChanged, this, [this] { RangeBarMoved(false); });
@@ -281,8 +270,8 @@ void TMultiEditDlg::CreateControls() {
     side->addWidget(ChordChck);
     side->addWidget(AutoKeybChck);
     auto* drag = new QHBoxLayout;
-    PionImg = Button(this, "PionImg");
-    PoziomImg = Button(this, "PoziomImg");
+    PionImg = TextButton(this, QStringLiteral("PionImg"));
+    PoziomImg = TextButton(this, QStringLiteral("PoziomImg"));
     PionImg->setText(QStringLiteral("\u2195"));
     PoziomImg->setText(QStringLiteral("\u2194"));
     PoziomImg->hide();
@@ -347,10 +336,10 @@ void TMultiEditDlg::CreateControls() {
     SkokBtn = Transport->SkokBtn;
     bottom->addWidget(PlayerGrp);
     bottom->addWidget(SkokGrp);
-    PlayChImg = Button(this, "PlayChImg");
-    StopChImg = Button(this, "StopChImg");
-    SoloImg = Button(this, "SoloImg");
-    AllChImg = Button(this, "AllChImg");
+    PlayChImg = TextButton(this, QStringLiteral("PlayChImg"));
+    StopChImg = TextButton(this, QStringLiteral("StopChImg"));
+    SoloImg = TextButton(this, QStringLiteral("SoloImg"));
+    AllChImg = TextButton(this, QStringLiteral("AllChImg"));
     StopChImg->hide();
     SoloImg->hide();
     AllChImg->hide();
@@ -378,12 +367,12 @@ void TMultiEditDlg::CreateControls() {
     });
     for (QToolButton* b : {PlayChImg, StopChImg, SoloImg, AllChImg}) bottom->addWidget(b);
     bottom->addStretch(1);
-    CofnijBtn = Named(new QPushButton(this), "CofnijBtn");
+    CofnijBtn = Named(new QPushButton(this), QStringLiteral("CofnijBtn"));
     CofnijBtn->setEnabled(false);
     connect(CofnijBtn, &QPushButton::clicked, this, [this] {
         Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
     });
-    ZamknijBtn = Named(new QPushButton(this), "ZamknijBtn");
+    ZamknijBtn = Named(new QPushButton(this), QStringLiteral("ZamknijBtn"));
     connect(ZamknijBtn, &QPushButton::clicked, this, [this] { done(1); });
     bottom->addWidget(CofnijBtn);
     bottom->addWidget(ZamknijBtn);

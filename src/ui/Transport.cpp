@@ -1,6 +1,7 @@
 // The song windows' transport.
 #include "Transport.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,25 +15,42 @@
 
 namespace sonaro::ui {
 
-TTransport::TTransport(TSongDocument* doc, QWidget* owner, bool playerGroup) : QObject(owner), doc_(doc) {
-    PlayerGrp = Named(new QGroupBox(owner), "PlayerGrp");
-    auto* player = new QHBoxLayout(PlayerGrp);
-    StopBtn = TextButton(PlayerGrp, QStringLiteral("StopBtn"));
-    StopBtn->setEnabled(false);
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
-    if (playerGroup) {
+TTransport::TTransport(TSongDocument* doc, QWidget* owner, TKind kind) : QObject(owner), doc_(doc) {
+    SkokGrp = Named(new QGroupBox(owner), "SkokGrp");
+    auto* jump = new QGridLayout(SkokGrp);
+    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
+    TaktEdit->setMaximumWidth(TaktEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    TaktEdit->installEventFilter(this);
+    PlayBtn = TextButton(SkokGrp, QStringLiteral("PlayBtn"));
+    SkokBtn = TextButton(SkokGrp, QStringLiteral("SkokBtn"));
+    SkokBtn->hide();
+    jump->addWidget(TaktEdit, 0, 0);
+    jump->addWidget(PlayBtn, 0, 1);
+    jump->addWidget(SkokBtn, 0, 2);
+    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, Bar() * 65536 + 20); });
+    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, Bar()); });
+
+    if (kind != Full) {
+        // The smaller windows: stop and back in a second row of the bar group.
+        StopBtn = TextButton(SkokGrp, QStringLiteral("StopBtn"));
+        jump->addWidget(StopBtn, 1, 0);
+        if (kind == BarAndBack) {
+            JumpBtn = TextButton(SkokGrp, QStringLiteral("JumpBtn"));
+            jump->addWidget(JumpBtn, 1, 1, 1, 2);
+        }
+    } else {
+        PlayerGrp = Named(new QGroupBox(owner), "PlayerGrp");
+        auto* row = new QHBoxLayout(PlayerGrp);
         PlayImg = TextButton(PlayerGrp, QStringLiteral("PlayImg"));
         PauseOnImg = TextButton(PlayerGrp, QStringLiteral("PauseOnImg"));
         PauseOfImg = TextButton(PlayerGrp, QStringLiteral("PauseOfImg"));
+        StopBtn = TextButton(PlayerGrp, QStringLiteral("StopBtn"));
         SlowBtn = TextButton(PlayerGrp, QStringLiteral("SlowBtn"));
         FastBtn = TextButton(PlayerGrp, QStringLiteral("FastBtn"));
         JumpBtn = TextButton(PlayerGrp, QStringLiteral("JumpBtn"));
-        for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn})
-            player->addWidget(b);
+        for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn}) row->addWidget(b);
         PauseOnImg->hide();
         PauseOfImg->hide();
-        // Back to the start: the main window hears it and jumps from the current bar.
-        connect(JumpBtn, &QToolButton::clicked, this, [this] { doc_->Bridge->Post({PlayerNotify, 40, 0}); });
         connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
         connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
         connect(PauseOfImg, &QToolButton::clicked, this, [this] { Command(40); });
@@ -40,35 +58,40 @@ TTransport::TTransport(TSongDocument* doc, QWidget* owner, bool playerGroup) : Q
         connect(SlowBtn, &QToolButton::released, this, [this] { Command(60); });
         connect(FastBtn, &QToolButton::pressed, this, [this] { Command(70); });
         connect(FastBtn, &QToolButton::released, this, [this] { Command(60); });
-    } else {
-        player->addWidget(StopBtn);
     }
-    SkokGrp = Named(new QGroupBox(owner), "SkokGrp");
-    auto* jump = new QHBoxLayout(SkokGrp);
-    TaktEdit = Named(new QLineEdit(QStringLiteral("1"), SkokGrp), "TaktEdit");
-    TaktEdit->setMaximumWidth(60);
-    TaktEdit->installEventFilter(this);
-    PlayBtn = TextButton(SkokGrp, QStringLiteral("PlayBtn"));
-    SkokBtn = TextButton(SkokGrp, QStringLiteral("SkokBtn"));
-    SkokBtn->hide();
-    jump->addWidget(TaktEdit);
-    jump->addWidget(PlayBtn);
-    jump->addWidget(SkokBtn);
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, Bar() * 65536 + 20); });
-    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, Bar()); });
+    StopBtn->setEnabled(false);
+    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
+    // Back to the start: the main window hears it and jumps from the current bar.
+    if (JumpBtn) connect(JumpBtn, &QToolButton::clicked, this, [this] { doc_->Bridge->Post({PlayerNotify, 40, 0}); });
+}
+
+void TTransport::AddChannelButtons(QWidget* parent, std::function<int()> channel) {
+    PlayChImg = TextButton(parent, QStringLiteral("PlayChImg"));
+    AllChImg = TextButton(parent, QStringLiteral("AllChImg"));
+    AllChImg->hide();
+    connect(PlayChImg, &QToolButton::clicked, this, [this, channel] {
+        const int ch = channel();
+        if (doc_->Playing()) {
+            for (int c = 0; c < 16; ++c) Command(11, c == ch ? c + 65536 : c);
+        } else {
+            Command(10, Bar() * 65536 + ch);
+        }
+    });
+    connect(AllChImg, &QToolButton::clicked, this, [this] {
+        if (!doc_->Playing()) return;
+        for (int c = 0; c < 16; ++c) Command(11, c + 65536);
+    });
 }
 
 void TTransport::LoadTexts(int b) {
     StopBtn->setText(Tx(b, 879));
     PlayBtn->setText(Tx(b, 875));
     SkokBtn->setText(Tx(b, 876));
-    if (!PlayImg) return;
-    PlayImg->setText(Tx(b, 875));
-    PauseOnImg->setText(Tx(b, 877));
-    PauseOfImg->setText(Tx(b, 878));
-    SlowBtn->setText(Tx(b, 717));
-    FastBtn->setText(Tx(b, 880));
-    JumpBtn->setText(Tx(b, 881));
+    const std::pair<QToolButton*, int> texts[] = {{PlayImg, 875},   {PauseOnImg, 877}, {PauseOfImg, 878},
+                                                  {SlowBtn, 717},   {FastBtn, 880},    {JumpBtn, 881},
+                                                  {PlayChImg, 712}, {AllChImg, 716}};
+    for (const auto& [button, id] : texts)
+        if (button) button->setText(Tx(b, id));
 }
 
 int TTransport::Bar() const {
@@ -89,6 +112,7 @@ void TTransport::Notified(int code, int param) {
         case 10:
             show(PlayImg, false);
             PlayBtn->hide();
+            show(AllChImg, true);
             show(PauseOnImg, true);
             SkokBtn->show();
             StopBtn->setEnabled(true);
@@ -97,6 +121,7 @@ void TTransport::Notified(int code, int param) {
             if (param == 0) {
                 show(PlayImg, true);
                 PlayBtn->show();
+                show(AllChImg, false);
                 show(PauseOnImg, false);
                 show(PauseOfImg, false);
                 SkokBtn->hide();

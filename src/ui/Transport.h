@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -17,9 +18,15 @@ class TSongDocument;
 class TTransport : public QObject {
     Q_OBJECT
 public:
-    // `playerGroup` false: only the bar group and a stop button (the smaller
-    // windows); PlayerGrp then holds just StopBtn.
-    TTransport(TSongDocument* doc, QWidget* owner, bool playerGroup = true);
+    enum TKind {
+        Full,        // PlayerGrp (play, pause, stop, slower, faster, back) and SkokGrp
+        BarOnly,     // SkokGrp only: the bar entry, play, jump and stop
+        BarAndBack,  // as BarOnly, with the back-to-the-start button
+    };
+    TTransport(TSongDocument* doc, QWidget* owner, TKind kind = Full);
+    // PlayChImg and AllChImg of a window on one channel: play the channel
+    // alone from the bar (while playing: solo it), and all channels again.
+    void AddChannelButtons(QWidget* parent, std::function<int()> channel);
     void LoadTexts(int languageBase);
     // TaktEdit as a bar number; 1 when it holds none.
     int Bar() const;
@@ -38,6 +45,8 @@ public:
     QLineEdit* TaktEdit = nullptr;
     QToolButton* PlayBtn = nullptr;
     QToolButton* SkokBtn = nullptr;
+    QToolButton* PlayChImg = nullptr;
+    QToolButton* AllChImg = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

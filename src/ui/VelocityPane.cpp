@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "MidiSink.h"
+#include "Named.h"
 #include "PlayerForm.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
@@ -24,12 +25,6 @@
 namespace sonaro::ui {
 
 namespace {
-
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 int Clamp127(int v) {
     return std::clamp(v, 1, 127);

@@ -23,6 +23,7 @@
 #include "EditChordFrm.h"
 #include "EditTekstFrm.h"
 #include "EventListRows.h"
+#include "Named.h"
 #include "PlayerBridge.h"
 #include "Syllables.h"
 #include "UiCommon.h"
@@ -56,12 +57,6 @@ int BandOf(TRollKind kind) {
             return kLyricBand;
     }
     return kRangeBand;
-}
-
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 QToolButton* ToolButton(QWidget* parent, const char* name, int size) {

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "EventListModel.h"
+#include "Named.h"
 #include "PlayerBridge.h"
 #include "UiCommon.h"
 #include "_MainForm.h"
@@ -28,12 +29,6 @@
 namespace sonaro::ui {
 
 namespace {
-
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QAction* NamedAction(QMenu* menu, const char* name, const QKeySequence& key = {}) {
     auto* a = menu->addAction(QString::fromLatin1(name));
