@@ -35,9 +35,11 @@
 #include "EditSysexFrm.h"
 #include "EditTekstFrm.h"
 #include "KonsolaFrm.h"
+#include "MgrSciezekFrm.h"
 #include "MiniDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "PlayerBridge.h"
+#include "SeparatorFrm.h"
 #include "SetPlayFrm.h"
 #include "SongTempoFrm.h"
 #include "StringTable.h"
@@ -120,6 +122,18 @@ T_MainWindow::T_MainWindow(TOptions options) {
     MiniDaneDlg = new TMiniDaneDlg(Doc->LanguageBase, this);
     MultiEditDlg = new TMultiEditDlg(Doc, this);
     KonsolaDlg = new TKonsolaDlg(Doc, MultiEditDlg, this);
+    SeparatorDlg = new TSeparatorDlg(Doc, this);
+    MgrSciezekDlg = new TMgrSciezekDlg(Doc, this);
+    MgrSciezekDlg->MultiEdit = MultiEditDlg;
+    MgrSciezekDlg->Console = KonsolaDlg;
+    MgrSciezekDlg->OpenSplitter = [this](int channel, int msb, int lsb, int program, bool melodic) {
+        SeparatorDlg->Channel = channel;
+        SeparatorDlg->MSB = msb;
+        SeparatorDlg->LSB = lsb;
+        SeparatorDlg->Program = program;
+        SeparatorDlg->Melodic = melodic;
+        return SeparatorDlg->exec() == QDialog::Accepted;
+    };
     EditPBDlg = new TEditPBDlg(Doc, this);
     EditNoteDlg = new TEditNoteDlg(Doc, this);
     EditTekstDlg = new TEditTekstDlg(Doc, this);
@@ -157,9 +171,10 @@ T_MainWindow::~T_MainWindow() {
     delete takeCentralWidget();
     delete SetPlayDlg;
     delete MiniDaneDlg;
-    for (QDialog* d : std::initializer_list<QDialog*>{
-             KonsolaDlg, MultiEditDlg, EditPBDlg, EditNoteDlg, EditTekstDlg, EditPAFDlg, EditCCDlg, EditPGDlg,
-             EditCAFDlg, EditSysexDlg, EditEventDlg, EditChordDlg, WstawDlg, SongTempoDlg, AboutBox, EditOfsetDlg})
+    for (QDialog* d :
+         std::initializer_list<QDialog*>{MgrSciezekDlg, SeparatorDlg, KonsolaDlg, MultiEditDlg, EditPBDlg, EditNoteDlg,
+                                         EditTekstDlg, EditPAFDlg, EditCCDlg, EditPGDlg, EditCAFDlg, EditSysexDlg,
+                                         EditEventDlg, EditChordDlg, WstawDlg, SongTempoDlg, AboutBox, EditOfsetDlg})
         delete d;
     disconnect(Doc, nullptr, this, nullptr);
     Document.reset();

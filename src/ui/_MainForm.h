@@ -67,6 +67,8 @@ class TSongTempoDlg;
 class TAboutBox;
 class TMultiEditDlg;
 class TKonsolaDlg;
+class TMgrSciezekDlg;
+class TSeparatorDlg;
 class TKaraokePage;
 
 class T_MainWindow : public QMainWindow {
@@ -233,6 +235,8 @@ public:
     TAboutBox* AboutBox = nullptr;
     TMultiEditDlg* MultiEditDlg = nullptr;
     TKonsolaDlg* KonsolaDlg = nullptr;
+    TMgrSciezekDlg* MgrSciezekDlg = nullptr;
+    TSeparatorDlg* SeparatorDlg = nullptr;
 
 signals:
     // The answer to a position query (41, 50, 55) for the window that asked:
@@ -260,6 +264,7 @@ private:
     void OprogramieMnuClick();
     void MultiEditMnuClick();
     void MikserMnuClick();
+    void MgrSciezekMnuClick();
     void FitToScreen();
     void FitLogo();
     // A player message (an output that failed): shown in the notice bar, with

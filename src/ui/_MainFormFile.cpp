@@ -17,6 +17,7 @@
 #include "EventListModel.h"
 #include "FileIO.h"
 #include "KonsolaFrm.h"
+#include "MgrSciezekFrm.h"
 #include "MiniDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "OpenSong.h"
@@ -277,9 +278,9 @@ void T_MainWindow::FillRecentMenu() {
 void T_MainWindow::UpdateCommandStates() {
     const bool song = SongLoaded();
     for (QAction* a : {ZapiszMnu, ZapiszJakoMnu, SaveTxtMnu, SuperRevMnu, TextToLyricMnu, UsunZnakiMnu, FormatLyricMnu,
-                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu, MikserMnu})
+                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu, MikserMnu, MgrSciezekMnu})
         a->setEnabled(song);
-    for (QToolButton* b : {ZapiszBtn, SuperRevBtn, MultiEditBtn, MikserBtn}) b->setEnabled(song);
+    for (QToolButton* b : {ZapiszBtn, SuperRevBtn, MultiEditBtn, MikserBtn, MgrSciezekBtn}) b->setEnabled(song);
     // Validation needs the dictionary as well.
     WalidatorMnu->setEnabled(song && Doc->Song->HasDictionary);
     OptiBtn->setEnabled(song && Doc->Song->HasDictionary);
@@ -306,6 +307,11 @@ void T_MainWindow::MultiEditMnuClick() {
         NewSongFlag = false;
     }
     MultiEditDlg->exec();
+}
+
+void T_MainWindow::MgrSciezekMnuClick() {
+    if (!SongLoaded()) return;
+    MgrSciezekDlg->exec();
 }
 
 void T_MainWindow::MikserMnuClick() {

@@ -111,7 +111,7 @@ void T_MainWindow::CreateMenus() {
     EventKaraMnu = NamedAction(EdycjaMnu, "EventKaraMnu", QKeySequence(Qt::Key_F6));
     connect(EventKaraMnu, &QAction::triggered, this, &T_MainWindow::EventKaraMnuClick);
     // Its window is not part of the program yet.
-    MgrSciezekMnu->setEnabled(false);
+    connect(MgrSciezekMnu, &QAction::triggered, this, &T_MainWindow::MgrSciezekMnuClick);
     connect(MikserMnu, &QAction::triggered, this, &T_MainWindow::MikserMnuClick);
     connect(MultiEditMnu, &QAction::triggered, this, &T_MainWindow::MultiEditMnuClick);
     connect(GlobalTempoMnu, &QAction::triggered, this, &T_MainWindow::GlobalTempoMnuClick);
@@ -199,7 +199,7 @@ void T_MainWindow::CreateTopPanel() {
     for (QToolButton* b : {OtwrzBtn, ZapiszBtn, OptiBtn, SuperRevBtn, MgrSciezekBtn, MikserBtn, MultiEditBtn})
         row->addWidget(b);
     OptiBtn->setEnabled(false);
-    MgrSciezekBtn->setEnabled(false);
+    connect(MgrSciezekBtn, &QToolButton::clicked, this, &T_MainWindow::MgrSciezekMnuClick);
     connect(MikserBtn, &QToolButton::clicked, this, &T_MainWindow::MikserMnuClick);
     connect(MultiEditBtn, &QToolButton::clicked, this, &T_MainWindow::MultiEditMnuClick);
     connect(OtwrzBtn, &QToolButton::clicked, this, &T_MainWindow::OtwrzMnuClick);

@@ -28,7 +28,9 @@
 #include "EditPBFrm.h"
 #include "EventListModel.h"
 #include "KonsolaFrm.h"
+#include "MgrSciezekFrm.h"
 #include "MultiEditFrm.h"
+#include "SeparatorFrm.h"
 #include "SmfBytes.h"
 #include "SongTempoFrm.h"
 #include "StringTable.h"
@@ -586,11 +588,14 @@ private slots:
         auto english = Start({}, QStringLiteral("en_GB"));
         const QSet<QString> en = Captions(*english);
         english.reset();
-        const QSet<QString> same = {
-            QStringLiteral("OK"),          QStringLiteral("Zoom"),       QStringLiteral("Stop"),
-            QStringLiteral("Pause"),       QStringLiteral("Karaoke"),    QStringLiteral("Super Revoice"),
-            QStringLiteral("Offset"),      QStringLiteral("Instrument"), QStringLiteral("PPQN: "),
-            QStringLiteral("Multieditor"), QStringLiteral("Help")};
+        const QSet<QString> same = {QStringLiteral("OK"), QStringLiteral("Zoom"), QStringLiteral("Stop"),
+                                    QStringLiteral("Pause"), QStringLiteral("Karaoke"), QStringLiteral("Super Revoice"),
+                                    QStringLiteral("Offset"), QStringLiteral("Instrument"), QStringLiteral("PPQN: "),
+                                    QStringLiteral("Multieditor"), QStringLiteral("Help"),
+                                    // MIDI message names, as the event list shows them in every language.
+                                    QStringLiteral("Note"), QStringLiteral("Pitch Bend"),
+                                    QStringLiteral("Control Change"), QStringLiteral("Channel Aftertouch"),
+                                    QStringLiteral("Polyphonic Aftertouch")};
         for (const char* locale : {"pl_PL", "de_DE", "nl_NL", "sk_SK"}) {
             TUiRig::ClearSettings();
             auto w = Start({}, QString::fromLatin1(locale));
@@ -727,6 +732,22 @@ private slots:
         QCOMPARE(w->UndoMnu->text(), ui::Fmt(ui::Tx(2000, 994), QStringLiteral("Mixing console")));
         w->UndoMnu->trigger();
         QVERIFY(w->Doc->Song->Events == before);
+    }
+
+    void theChannelsManagerOpensTheSplitterOnAChannel() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        QVERIFY(w->MgrSciezekMnu->isEnabled() && w->MgrSciezekBtn->isEnabled());
+        int channel = -1;
+        TOnDialog<ui::TMgrSciezekDlg> manager([&](ui::TMgrSciezekDlg& d) {
+            TOnDialog<ui::TSeparatorDlg> splitter([&](ui::TSeparatorDlg& s) { channel = s.Channel; });
+            d.ChIClick(0);
+            QVERIFY(splitter.Seen());
+        });
+        w->MgrSciezekMnu->trigger();
+        QVERIFY(manager.Seen());
+        QCOMPARE(channel, 0);
     }
 
     void songTempoChangesEveryTempo() {
