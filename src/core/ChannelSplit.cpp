@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ChannelManager.h"
+
 namespace sonaro {
 
 std::vector<TSplitKey> SplitKeyTable(const TMidi& song, int channel) {
@@ -81,29 +83,12 @@ std::string NoteSplitKeyLabel(int key) {
 }
 
 std::array<TChannelVoice, 16> ChannelVoices(const TMidi& song) {
+    // The channels manager's records: the CLI and the windows decide alike.
+    const TChannelRecords records = ReadChannelRecords(song);
     std::array<TChannelVoice, 16> voices{};
-    voices[9].msb = 120;
-    std::array<int, 16> runningMsb{}, runningLsb{};
-    runningMsb[9] = 120;
-    std::array<bool, 16> hadNote{};
-    if (!song.Loaded) return voices;
-    for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) {
-        const TEventTab& e = song.Events[i];
-        if (e.size() < 3 || e[1] < 0x90 || e[1] > 0xEF) continue;
-        const auto ch = static_cast<std::size_t>(e[1] & 0x0F);
-        const int kind = e[1] & 0xF0;
-        if (kind == 0x90 && IsNoteOn(e)) {
-            hadNote[ch] = true;
-        } else if (kind == 0xB0 && e.size() >= 4 && (e[2] == 0 || e[2] == 32)) {
-            (e[2] == 0 ? runningMsb : runningLsb)[ch] = e[3];
-        } else if (kind == 0xC0) {
-            TChannelVoice& v = voices[ch];
-            v.msb = runningMsb[ch];
-            v.lsb = runningLsb[ch];
-            v.program = e[2];
-            if (hadNote[ch]) v.lateProgram = true;
-            if (v.msb == 63 && v.lsb == 32) v.melodic = false;
-        }
+    for (std::size_t c = 0; c < voices.size(); ++c) {
+        const TChannelRecord& r = records[c];
+        voices[c] = {r.BankMsb, r.BankLsb, r.Program, r.Melodic, r.LateProgramChange};
     }
     return voices;
 }
