@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChannelManager.h"
-#include "song_gen.h"
+#include "generated_midi.h"
 
 namespace {
 
@@ -14,14 +14,7 @@ using sonaro::TEventTab;
 using sonaro::TMidi;
 
 TMidi& Song() {
-    static const std::unique_ptr<TMidi> song = [] {
-        auto s = std::make_unique<TMidi>();
-        s->ApplyLanguage(2000);
-        const auto bytes = sonaro::bench::GenerateSong(1000000);
-        s->LoadFromBytes(bytes.data(), bytes.size(), "manager.mid");
-        return s;
-    }();
-    return *song;
+    return sonaro::bench::GeneratedMidi("manager.mid");
 }
 
 void BM_ChannelRecords(benchmark::State& state) {

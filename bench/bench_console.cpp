@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Console.h"
-#include "song_gen.h"
+#include "generated_midi.h"
 
 namespace {
 
@@ -18,14 +18,7 @@ using sonaro::TEventTab;
 using sonaro::TMidi;
 
 TMidi& Song() {
-    static const std::unique_ptr<TMidi> song = [] {
-        auto s = std::make_unique<TMidi>();
-        s->ApplyLanguage(2000);
-        const auto bytes = sonaro::bench::GenerateSong(1000000);
-        s->LoadFromBytes(bytes.data(), bytes.size(), "console.mid");
-        return s;
-    }();
-    return *song;
+    return sonaro::bench::GeneratedMidi("console.mid");
 }
 
 void BM_ConsoleRead(benchmark::State& state) {
