@@ -30,6 +30,7 @@
 #include "SongDocument.h"
 #include "Transport.h"
 #include "UiCommon.h"
+#include "VoiceIcon.h"
 
 namespace sonaro::ui {
 
@@ -331,22 +332,7 @@ void TKonsolaDlg::VoiceTexts() {
         const TChannelMix& mix = Model.ChannelMix[static_cast<std::size_t>(c)];
         s.Mimg->setVisible(mix.VoiceChangesLater);
         if (song.GetChannelStats(c)[1] <= 0) continue;
-        const QString category =
-            QString::fromStdString(VoiceCategory(mix.BankMsb, mix.BankLsb, mix.Program, Doc->Voices.IconRanges));
-        const int hash = category.indexOf(QLatin1Char('#'));
-        QString icon = hash < 0 ? category : category.left(hash);
-        QString text = hash < 0 ? QString() : category.mid(hash + 1).left(20);
-        // The drum channel plays a kit wherever the definition names one, also
-        // at the plain GM address (bank 0, program 0).
-        if (c == kDrumChannel) {
-            const std::string kit = Doc->Voices.drumKitOf(mix.BankMsb, mix.BankLsb, mix.Program);
-            if (kit != "X") {
-                icon = QStringLiteral("PRDRM");
-                text = QString::fromStdString(kit).left(18) + QStringLiteral(": ");
-            }
-        }
-        s.PGBtn->setIcon(QIcon(QStringLiteral(":/pictures/") + icon));
-        s.PGBtn->setToolTip(text + QStringLiteral("%1-%2-%3").arg(mix.BankMsb).arg(mix.BankLsb).arg(mix.Program + 1));
+        ShowVoice(s.PGBtn, Doc->Voices, c, mix.BankMsb, mix.BankLsb, mix.Program);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "OctavaForm.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
+#include "VoiceIcon.h"
 
 namespace sonaro::ui {
 
@@ -384,22 +385,7 @@ void TMgrSciezekDlg::ShowVoice(int c) {
         col.ChI->setToolTip(QString());
         return;
     }
-    const QString category =
-        QString::fromStdString(VoiceCategory(r.BankMsb, r.BankLsb, r.Program, Doc->Voices.IconRanges));
-    const int hash = category.indexOf(QLatin1Char('#'));
-    QString icon = hash < 0 ? category : category.left(hash);
-    QString text = hash < 0 ? QString() : category.mid(hash + 1).left(20);
-    // The drum channel plays a kit wherever the definition names one, also at
-    // the plain GM address (bank 0, program 0).
-    if (c == 9) {
-        const std::string kit = Doc->Voices.drumKitOf(r.BankMsb, r.BankLsb, r.Program);
-        if (!kit.empty() && kit != "X") {
-            icon = QStringLiteral("PRDRM");
-            text = QString::fromStdString(kit).left(18) + QStringLiteral(": ");
-        }
-    }
-    col.ChI->setIcon(icon.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/pictures/") + icon));
-    col.ChI->setToolTip(text + QStringLiteral("%1-%2-%3").arg(r.BankMsb).arg(r.BankLsb).arg(r.Program + 1));
+    ui::ShowVoice(col.ChI, Doc->Voices, c, r.BankMsb, r.BankLsb, r.Program);
 }
 
 void TMgrSciezekDlg::ShowPending() {
