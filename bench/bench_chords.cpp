@@ -11,7 +11,9 @@
 
 #include "GM2Class.h"
 #include "LiteralTiming.h"
+#include "LiteralVocal.h"
 #include "StringTable.h"
+#include "VocalHarmony.h"
 
 using sonaro::TEventTab;
 using sonaro::TGMidi2;
@@ -155,5 +157,129 @@ void BM_LiteralChooseChordChannelsFiveMinutes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LiteralChooseChordChannelsFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The vocal harmony creator's "Auto" chord names on five minutes of song: the
+// melodic channels, the choice among them and the chord events.
+void BM_ChordNamesAutoFiveMinutes(benchmark::State& state) {
+    auto song = FiveMinutes();
+    const std::vector<TEventTab> original = song->Events;
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        uint16_t mask = sonaro::MelodicChannels(*song);
+        song->ChooseChordChannels(mask);
+        written = song->ChordNamesFromNotes(mask);
+    }
+    state.counters["events"] = static_cast<double>(original.size());
+    state.counters["chords"] = written;
+}
+BENCHMARK(BM_ChordNamesAutoFiveMinutes)->Unit(benchmark::kMillisecond);
+
+void BM_ChordNamesFromNotes(benchmark::State& state) {
+    auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(song->ChordNamesFromNotes(0x00FC));
+    }
+}
+BENCHMARK(BM_ChordNamesFromNotes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same with each chord event put at the start and moved to its tick.
+void BM_LiteralChordNamesFromNotes(benchmark::State& state) {
+    auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sonaro::test::LiteralChordNamesFromNotes(*song, 0x00FC));
+    }
+}
+BENCHMARK(BM_LiteralChordNamesFromNotes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_NotesFromChordNames(benchmark::State& state) {
+    auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
+    song->ChordNamesFromNotes(0x00FC);
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(song->NotesFromChordNames(15));
+    }
+}
+BENCHMARK(BM_NotesFromChordNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Legato of the melody channel with the dialog's default pause, and with the
+// lengthening of the notes after longer pauses.
+void BM_VocalLegato(benchmark::State& state) {
+    auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        sonaro::VocalLegato(*song, 0, sonaro::PauseThreshold(480, 3, 2), state.range(1) != 0);
+    }
+}
+BENCHMARK(BM_VocalLegato)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+
+void BM_VocalGlue(benchmark::State& state) {
+    auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        sonaro::VocalGlue(*song, 0);
+    }
+}
+BENCHMARK(BM_VocalGlue)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A song whose melody channel carries modulation and after touch on every beat.
+std::unique_ptr<TGMidi2> ModulatedSong(std::size_t events) {
+    auto song = MakeSong(events * 4 / 5, 480, 0);
+    std::vector<TEventTab> extra;
+    const int64_t beats = song->SongLength() / 480;
+    for (int64_t b = 0; b < beats; ++b) {
+        const int32_t t = static_cast<int32_t>(b * 480);
+        extra.push_back({t, 0xB0, 1, static_cast<int32_t>(b % 128)});
+        extra.push_back({t + 120, 0xD0, static_cast<int32_t>(b % 100)});
+        extra.push_back({t + 240, 0xA0, 72, 30});
+    }
+    song->MergeEvents(extra, static_cast<int>(extra.size()) - 1, 0);
+    return song;
+}
+
+void BM_RemoveModulators(benchmark::State& state) {
+    auto song = ModulatedSong(static_cast<std::size_t>(state.range(0)));
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(song->RemoveModulators(0));
+    }
+    state.counters["events"] = static_cast<double>(original.size());
+}
+BENCHMARK(BM_RemoveModulators)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same with one deletion at a time, for comparison.
+void BM_LiteralRemoveModulators(benchmark::State& state) {
+    auto song = ModulatedSong(static_cast<std::size_t>(state.range(0)));
+    const std::vector<TEventTab> original = song->Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song->Events = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sonaro::test::LiteralRemoveModulators(*song, 0));
+    }
+}
+BENCHMARK(BM_LiteralRemoveModulators)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
