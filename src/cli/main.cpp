@@ -116,6 +116,11 @@ int CmdTempo(const Context& ctx);
 int CmdMixer(const Context& ctx);
 int CmdSplit(const Context& ctx);
 int CmdChannel(const Context& ctx);
+int CmdChordNames(const Context& ctx);
+int CmdChordNotes(const Context& ctx);
+int CmdRemoveModulators(const Context& ctx);
+int CmdLegato(const Context& ctx);
+int CmdGlue(const Context& ctx);
 }  // namespace sonaro::cli
 
 int main(int argc, char** argv) {
@@ -133,6 +138,11 @@ int main(int argc, char** argv) {
     if (command == "mixer") return CmdMixer(ctx);
     if (command == "split") return CmdSplit(ctx);
     if (command == "channel") return CmdChannel(ctx);
+    if (command == "chord-names") return CmdChordNames(ctx);
+    if (command == "chord-notes") return CmdChordNotes(ctx);
+    if (command == "remove-modulators") return CmdRemoveModulators(ctx);
+    if (command == "legato") return CmdLegato(ctx);
+    if (command == "glue") return CmdGlue(ctx);
     // revoice commands
     if (command == "revoice") return CmdRevoice(ctx);
 

@@ -235,6 +235,19 @@ public:
     static uint8_t UpperCase(uint8_t byte);
     // --- end of text tools ---
 
+    // --- vocal harmony ---
+    // Deletes every poly and channel after touch and every controller 1, 2, 76,
+    // 77 and 78 of the channel; logs the count. Returns the count.
+    int RemoveModulators(int channel);
+    // Chord events from the notes of the channels in the mask, one per change
+    // of chord, each on its beat's tick in front of the records already there;
+    // logs the count. Returns the number of events written.
+    int ChordNamesFromNotes(uint16_t channelMask);
+    // The song's chord events (and Yamaha chord events) as notes of the target
+    // channel, one set per change of chord; logs the count. Returns it.
+    int NotesFromChordNames(int target);
+    // --- end of vocal harmony ---
+
     TRemovalFilters RemovalFilters;
     IniFile DictionaryIni;
     bool HasDictionary = false;

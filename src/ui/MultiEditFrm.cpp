@@ -42,6 +42,7 @@
 #include "SongDocument.h"
 #include "Transport.h"
 #include "UiCommon.h"
+#include "VocalHarmony.h"
 
 namespace sonaro::ui {
 
@@ -131,8 +132,8 @@ void TMultiEditDlg::CreateControls() {
     VelBtn->setIcon(QIcon(QStringLiteral(":/pictures/VELOC")));
     connect(VelBtn, &QToolButton::clicked, this, &TMultiEditDlg::VelBtnClick);
     tools->addWidget(VelBtn);
+    connect(AutoChordBtn, &QToolButton::clicked, this, &TMultiEditDlg::AutoChordBtnClick);
     tools->addWidget(AutoChordBtn);
-    // The chord names from notes come with their own window.
     AutoChordBtn->setEnabled(false);
     tools->addStretch(1);
     page->addLayout(tools);
@@ -408,7 +409,7 @@ void TMultiEditDlg::LoadTexts() {
     AutoKeybChck->setToolTip(Tx(b, 703));
     VelBtn->setText(Tx(b, 800));
     AutoChordBtn->setText(Tx(b, 719));
-    AutoChordBtn->setToolTip(Tx(b, 704));
+    AutoChordBtn->setToolTip(Tx(b, 682));
     PionImg->setToolTip(Tx(b, 708));
     PoziomImg->setToolTip(Tx(b, 709));
     PowiazChck->setText(Tx(b, 711));
@@ -431,6 +432,31 @@ void TMultiEditDlg::VelBtnClick() {
     veloc_->LSB = voice.Found() ? voice.lsb : 0;
     veloc_->Program = voice.Found() ? Doc->Song->Events[static_cast<std::size_t>(voice.program)].Get(2) : 0;
     veloc_->exec();
+    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    EkranPaint();
+}
+
+// Chord events from the shown channel's notes, where the chord of a beat
+// changes. Chord events already there may go first (Yes) or stay (No).
+void TMultiEditDlg::AutoChordBtnClick() {
+    if (!Doc->SongLoaded() || !ChordChck->isChecked()) return;
+    const int b = Doc->LanguageBase;
+    Doc->StopPlayback();
+    bool replace = false, snapshot = false;
+    if (HasChordEvents(*Doc->Song)) {
+        const auto answer = Confirm(this, b, Tx(b, 575), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+        replace = answer == QMessageBox::Yes;
+        snapshot = true;
+    }
+    const uint16_t mask = static_cast<uint16_t>(1u << (ViewChannel & 15));
+    Doc->Edit(
+        StepName(AutoChordBtn->text()), TEditGuard::StopFirst,
+        [=](TGMidi2& s) {
+            if (replace) DeleteAllChordEvents(s);
+            s.ChordNamesFromNotes(mask);
+        },
+        snapshot);
     CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
     EkranPaint();
 }
@@ -907,6 +933,7 @@ void TMultiEditDlg::Released(const TTimelineMouse& m) {
 
 void TMultiEditDlg::ChordChckClick() {
     KlawImg->setPixmap(KeyboardPicture(ChordChck->isChecked()));
+    AutoChordBtn->setEnabled(ChordChck->isChecked());
     EkranPaint();
 }
 

@@ -201,6 +201,7 @@ private:
     void Command(int code, int param = 0);
     QPixmap KeyboardPicture(bool chords) const;
     void ChordChckClick();
+    void AutoChordBtnClick();
     void VelBtnClick();
 
     TMultiEditIndex index_;
