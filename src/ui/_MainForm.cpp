@@ -41,11 +41,14 @@
 #include "PlayerBridge.h"
 #include "SeparatorFrm.h"
 #include "SetPlayFrm.h"
+#include "SetRevoiceFrm.h"
+#include "SetWsffFrm.h"
 #include "SongTempoFrm.h"
 #include "StringTable.h"
 #include "SynthSink.h"
 #include "SystemOutputs.h"
 #include "UiCommon.h"
+#include "VocoderFrm.h"
 #include "WstawForm.h"
 #include "_MainFormKaraoke.h"
 
@@ -134,6 +137,11 @@ T_MainWindow::T_MainWindow(TOptions options) {
         SeparatorDlg->Melodic = melodic;
         return SeparatorDlg->exec() == QDialog::Accepted;
     };
+    SetWsffDlg = new TSetWsffDlg(Doc, this);
+    SetRevoiceDlg = new TSetRevoiceDlg(Doc, this);
+    VocoderDlg = new TVocoderDlg(Doc, this);
+    VocoderDlg->MultiEdit = MultiEditDlg;
+    VocoderDlg->ChannelsManager = MgrSciezekDlg;
     EditPBDlg = new TEditPBDlg(Doc, this);
     EditNoteDlg = new TEditNoteDlg(Doc, this);
     EditTekstDlg = new TEditTekstDlg(Doc, this);
@@ -171,10 +179,10 @@ T_MainWindow::~T_MainWindow() {
     delete takeCentralWidget();
     delete SetPlayDlg;
     delete MiniDaneDlg;
-    for (QDialog* d :
-         std::initializer_list<QDialog*>{MgrSciezekDlg, SeparatorDlg, KonsolaDlg, MultiEditDlg, EditPBDlg, EditNoteDlg,
-                                         EditTekstDlg, EditPAFDlg, EditCCDlg, EditPGDlg, EditCAFDlg, EditSysexDlg,
-                                         EditEventDlg, EditChordDlg, WstawDlg, SongTempoDlg, AboutBox, EditOfsetDlg})
+    for (QDialog* d : std::initializer_list<QDialog*>{
+             SetWsffDlg,   SetRevoiceDlg, VocoderDlg,   MgrSciezekDlg, SeparatorDlg, KonsolaDlg, MultiEditDlg,
+             EditPBDlg,    EditNoteDlg,   EditTekstDlg, EditPAFDlg,    EditCCDlg,    EditPGDlg,  EditCAFDlg,
+             EditSysexDlg, EditEventDlg,  EditChordDlg, WstawDlg,      SongTempoDlg, AboutBox,   EditOfsetDlg})
         delete d;
     disconnect(Doc, nullptr, this, nullptr);
     Document.reset();

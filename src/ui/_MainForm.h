@@ -68,6 +68,9 @@ class TAboutBox;
 class TMultiEditDlg;
 class TKonsolaDlg;
 class TMgrSciezekDlg;
+class TVocoderDlg;
+class TSetWsffDlg;
+class TSetRevoiceDlg;
 class TSeparatorDlg;
 class TKaraokePage;
 
@@ -236,6 +239,9 @@ public:
     TMultiEditDlg* MultiEditDlg = nullptr;
     TKonsolaDlg* KonsolaDlg = nullptr;
     TMgrSciezekDlg* MgrSciezekDlg = nullptr;
+    TVocoderDlg* VocoderDlg = nullptr;
+    TSetWsffDlg* SetWsffDlg = nullptr;
+    TSetRevoiceDlg* SetRevoiceDlg = nullptr;
     TSeparatorDlg* SeparatorDlg = nullptr;
 
 signals:
@@ -265,6 +271,7 @@ private:
     void MultiEditMnuClick();
     void MikserMnuClick();
     void MgrSciezekMnuClick();
+    void VocalMgrMnuClick();
     void FitToScreen();
     void FitLogo();
     // A player message (an output that failed): shown in the notice bar, with

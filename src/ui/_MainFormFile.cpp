@@ -25,6 +25,7 @@
 #include "SetPlayFrm.h"
 #include "SongTempoFrm.h"
 #include "UiCommon.h"
+#include "VocoderFrm.h"
 #include "_MainForm.h"
 #include "_MainFormKaraoke.h"
 
@@ -278,7 +279,7 @@ void T_MainWindow::FillRecentMenu() {
 void T_MainWindow::UpdateCommandStates() {
     const bool song = SongLoaded();
     for (QAction* a : {ZapiszMnu, ZapiszJakoMnu, SaveTxtMnu, SuperRevMnu, TextToLyricMnu, UsunZnakiMnu, FormatLyricMnu,
-                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu, MikserMnu, MgrSciezekMnu})
+                       KorektaGTMnu, UsunDubleMnu, GlobalTempoMnu, MultiEditMnu, MikserMnu, MgrSciezekMnu, VocalMgrMnu})
         a->setEnabled(song);
     for (QToolButton* b : {ZapiszBtn, SuperRevBtn, MultiEditBtn, MikserBtn, MgrSciezekBtn}) b->setEnabled(song);
     // Validation needs the dictionary as well.
@@ -312,6 +313,15 @@ void T_MainWindow::MultiEditMnuClick() {
 void T_MainWindow::MgrSciezekMnuClick() {
     if (!SongLoaded()) return;
     MgrSciezekDlg->exec();
+}
+
+// The vocal harmony creator starts on the karaoke roll's channel.
+void T_MainWindow::VocalMgrMnuClick() {
+    if (!SongLoaded()) return;
+    const int roll = Karaoke->ChanelCmb->currentIndex();
+    if (roll >= 0 && roll < 16) VocoderDlg->VocalChannel = roll;
+    VocoderDlg->exec();
+    SongChanged();
 }
 
 void T_MainWindow::MikserMnuClick() {

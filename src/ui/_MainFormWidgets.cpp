@@ -22,6 +22,8 @@
 #include "EventListModel.h"
 #include "Named.h"
 #include "PlayerBridge.h"
+#include "SetRevoiceFrm.h"
+#include "SetWsffFrm.h"
 #include "UiCommon.h"
 #include "_MainForm.h"
 #include "_MainFormKaraoke.h"
@@ -128,7 +130,7 @@ void T_MainWindow::CreateMenus() {
     UsunDubleMnu = NamedAction(NarzedziaMnu, "UsunDubleMnu");
     NarzedziaMnu->addSeparator();
     VocalMgrMnu = NamedAction(NarzedziaMnu, "VocalMgrMnu", QKeySequence(Qt::CTRL | Qt::Key_F6));
-    VocalMgrMnu->setEnabled(false);
+    connect(VocalMgrMnu, &QAction::triggered, this, &T_MainWindow::VocalMgrMnuClick);
     WalidatorMnu->setEnabled(false);
     connect(WalidatorMnu, &QAction::triggered, this, &T_MainWindow::WalidatorMnuClick);
     connect(SuperRevMnu, &QAction::triggered, this, &T_MainWindow::SuperRevMnuClick);
@@ -142,8 +144,8 @@ void T_MainWindow::CreateMenus() {
     SetWalidatorMnu = NamedAction(UstawieniaMnu, "SetWalidatorMnu");
     SetPlayInsMnu = NamedAction(UstawieniaMnu, "SetPlayInsMnu");
     SetSuperRevMnu = NamedAction(UstawieniaMnu, "SetSuperRevMnu");
-    SetWalidatorMnu->setEnabled(false);
-    SetSuperRevMnu->setEnabled(false);
+    connect(SetWalidatorMnu, &QAction::triggered, this, [this] { SetWsffDlg->exec(); });
+    connect(SetSuperRevMnu, &QAction::triggered, this, [this] { SetRevoiceDlg->exec(); });
     UstawieniaMnu->addSeparator();
     KolorTlaMnu = NamedAction(UstawieniaMnu, "KolorTlaMnu");
     KolorFontMnu = NamedAction(UstawieniaMnu, "KolorFontMnu");

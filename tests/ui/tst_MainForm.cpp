@@ -31,13 +31,17 @@
 #include "MgrSciezekFrm.h"
 #include "MultiEditFrm.h"
 #include "SeparatorFrm.h"
+#include "SetRevoiceFrm.h"
+#include "SetWsffFrm.h"
 #include "SmfBytes.h"
 #include "SongTempoFrm.h"
 #include "StringTable.h"
 #include "SynthSink.h"
 #include "UiTestRig.h"
+#include "VocoderFrm.h"
 #include "WstawForm.h"
 #include "_MainForm.h"
+#include "_MainFormKaraoke.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -748,6 +752,31 @@ private slots:
         w->MgrSciezekMnu->trigger();
         QVERIFY(manager.Seen());
         QCOMPARE(channel, 0);
+    }
+
+    void theVocalHarmonyCreatorStartsOnTheRollChannel() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->show();
+        QVERIFY(w->VocalMgrMnu->isEnabled());
+        w->Karaoke->ChanelCmb->setCurrentIndex(2);
+        int channel = -1;
+        TOnDialog<ui::TVocoderDlg> vocoder([&](ui::TVocoderDlg& d) { channel = d.ChanelVCmb->currentIndex(); });
+        w->VocalMgrMnu->trigger();
+        QVERIFY(vocoder.Seen());
+        QCOMPARE(channel, 2);
+    }
+
+    void theSetupDialogsOpenFromTheSettingsMenu() {
+        TUiRig rig;
+        auto w = Start({});
+        w->show();
+        TOnDialog<ui::TSetWsffDlg> validation([](ui::TSetWsffDlg& d) { d.reject(); });
+        w->SetWalidatorMnu->trigger();
+        QVERIFY(validation.Seen());
+        TOnDialog<ui::TSetRevoiceDlg> revoice([](ui::TSetRevoiceDlg& d) { d.reject(); });
+        w->SetSuperRevMnu->trigger();
+        QVERIFY(revoice.Seen());
     }
 
     void songTempoChangesEveryTempo() {
