@@ -28,6 +28,7 @@
 #include "FileIO.h"
 #include "Named.h"
 #include "RevoicePath.h"
+#include "SetupFile.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
 
@@ -35,12 +36,6 @@ namespace sonaro::ui {
 
 namespace {
 
-constexpr int kImportRefused = 864;  // "The file %s cannot be imported: %s"
-constexpr int kCannotRead = 865;
-constexpr int kTooLarge = 866;
-constexpr int kHoldsNul = 867;
-constexpr int kCannotWrite = 869;
-constexpr int kNoData = 113;
 constexpr std::uintmax_t kMaxImport = 1024 * 1024;
 constexpr const char* kSections[] = {"STOPIEN1", "STOPIEN2", "DRUM", "GLOBAL"};
 const QString kFilter = QStringLiteral("Super revoice (*.srv)");
@@ -443,7 +438,7 @@ void TSetRevoiceDlg::Write(const char* section, const std::string& key, const st
 }
 
 void TSetRevoiceDlg::WriteFailed(const QString& path) {
-    Info(this, Doc->LanguageBase, Fmt(Tx(Doc->LanguageBase, kCannotWrite), QDir::toNativeSeparators(path)));
+    RefuseWrite(this, Doc->LanguageBase, path);
 }
 
 void TSetRevoiceDlg::BarChange(QSlider* bar) {
@@ -524,33 +519,18 @@ void TSetRevoiceDlg::ExportBtnClick() {
         text += std::string("[") + s + "]\r\n";
         for (const auto& [key, value] : RevoiceIni.SectionValues(s)) text += key + "=" + value + "\r\n";
     }
-    if (WriteFileAtomically(QFile::encodeName(path).toStdString(), std::vector<uint8_t>(text.begin(), text.end())) !=
-        IoResult::Ok)
-        WriteFailed(path);
+    WriteExportFile(this, Doc->LanguageBase, path, text);
 }
 
 void TSetRevoiceDlg::ImportBtnClick() {
     const QString path = ChooseImportFile ? ChooseImportFile() : QString();
     if (path.isEmpty()) return;
     const int b = Doc->LanguageBase;
-    auto refuse = [&](int reason) {
-        Info(this, b,
-             Fmt(Tx(b, kImportRefused), {QDir::toNativeSeparators(path).toStdString(), Tx(b, reason).toStdString()}));
-    };
-    std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(QFile::encodeName(path).toStdString(), bytes, kMaxImport)) {
-        case IoResult::Ok:
-            break;
-        case IoResult::TooLarge:
-            return refuse(kTooLarge);
-        default:
-            return refuse(kCannotRead);
-    }
-    if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) != bytes.end()) return refuse(kHoldsNul);
-    IniFile source;
-    source.OpenBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::optional<IniFile> read = ReadImportFile(this, b, path, kMaxImport);
+    if (!read) return;
+    const IniFile& source = *read;
     if (std::none_of(std::begin(kSections), std::end(kSections), [&](const char* s) { return source.HasSection(s); }))
-        return refuse(kNoData);
+        return RefuseImport(this, b, path, Tx(b, 113));
 
     // The new profile is built in memory and written once, so a failure
     // leaves the old file whole.

@@ -18,6 +18,7 @@
 #include "FileIO.h"
 #include "IniFile.h"
 #include "Named.h"
+#include "SetupFile.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
 
@@ -28,13 +29,6 @@ namespace {
 using Options = TGMidi2::TValidationOptions;
 using Box = QCheckBox* TSetWsffDlg::*;
 
-constexpr int kImportRefused = 864;  // "The file %s cannot be imported: %s"
-constexpr int kCannotRead = 865;
-constexpr int kTooLarge = 866;
-constexpr int kHoldsNul = 867;
-constexpr int kBadValue = 868;  // "the value of %s is not valid"
-constexpr int kCannotWrite = 869;
-constexpr int kNoData = 113;
 constexpr std::uintmax_t kMaxImport = 64 * 1024;
 constexpr const char* kSection = "VALIDATION";
 const QString kFilter = QStringLiteral("Validation setup (*.svs)");
@@ -264,32 +258,18 @@ void TSetWsffDlg::ExportBtnClick() {
     for (const ControllerBox& c : kControllers)
         cc[static_cast<std::size_t>(c.controller)] = (this->*c.box)->isChecked() ? '1' : '0';
     text += "bCC=" + cc + "\r\n";
-    const std::string file = QFile::encodeName(path).toStdString();
-    if (WriteFileAtomically(file, std::vector<uint8_t>(text.begin(), text.end())) != IoResult::Ok)
-        Info(this, Doc->LanguageBase, Fmt(Tx(Doc->LanguageBase, kCannotWrite), QDir::toNativeSeparators(path)));
+    WriteExportFile(this, Doc->LanguageBase, path, text);
 }
 
 void TSetWsffDlg::ImportBtnClick() {
     const QString path = ChooseImportFile ? ChooseImportFile() : QString();
     if (path.isEmpty()) return;
     const int b = Doc->LanguageBase;
-    auto refuse = [&](const QString& reason) {
-        Info(this, b, Fmt(Tx(b, kImportRefused), {QDir::toNativeSeparators(path).toStdString(), reason.toStdString()}));
-    };
-
-    std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(QFile::encodeName(path).toStdString(), bytes, kMaxImport)) {
-        case IoResult::Ok:
-            break;
-        case IoResult::TooLarge:
-            return refuse(Tx(b, kTooLarge));
-        default:
-            return refuse(Tx(b, kCannotRead));
-    }
-    if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) != bytes.end()) return refuse(Tx(b, kHoldsNul));
-    IniFile ini;
-    ini.OpenBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!ini.HasSection(kSection)) return refuse(Tx(b, kNoData));
+    auto refuse = [&](const QString& reason) { RefuseImport(this, b, path, reason); };
+    const std::optional<IniFile> read = ReadImportFile(this, b, path, kMaxImport);
+    if (!read) return;
+    const IniFile& ini = *read;
+    if (!ini.HasSection(kSection)) return refuse(Tx(b, 113));
 
     // Everything is checked before any box changes.
     struct Planned {
@@ -301,7 +281,7 @@ void TSetWsffDlg::ImportBtnClick() {
         bool ok = true;
         const std::optional<bool> v = Flag(ini, key, ok);
         if (!ok) {
-            refuse(Fmt(Tx(b, kBadValue), QString::fromLatin1(key)));
+            refuse(Fmt(Tx(b, 868), QString::fromLatin1(key)));
             return false;
         }
         if (v) plan.push_back({box, *v});
@@ -315,7 +295,7 @@ void TSetWsffDlg::ImportBtnClick() {
     if (ini.HasKey(kSection, "bCC")) {
         cc = ini.ReadString(kSection, "bCC", "");
         if (cc->size() != hiddenCC_.size() || cc->find_first_not_of("01") != std::string::npos)
-            return refuse(Fmt(Tx(b, kBadValue), QStringLiteral("bCC")));
+            return refuse(Fmt(Tx(b, 868), QStringLiteral("bCC")));
     }
 
     for (const Planned& p : plan) p.box->setChecked(p.on);
