@@ -84,6 +84,7 @@ QWidget* TVocoderDlg::CreateVocoderTab() {
     // The counter's own entry: digits only, the range keeps it at 1..10.
     MnoznikEdit = MnozUpDn->findChild<QLineEdit*>();
     MnoznikEdit->setObjectName(QStringLiteral("MnoznikEdit"));
+    PauzaTickLbl = Named(new QLabel(LegatoGrp), "PauzaTickLbl");
     DopelniajChck = Named(new QCheckBox(LegatoGrp), "DopelniajChck");
     WykLegatoBtn = Named(new QPushButton(LegatoGrp), "WykLegatoBtn");
     lg->addWidget(LegatoLbl, 0, 0, 1, 5);
@@ -91,6 +92,7 @@ QWidget* TVocoderDlg::CreateVocoderTab() {
     lg->addWidget(PauzaUpDn, 1, 1);
     lg->addWidget(times, 1, 2);
     lg->addWidget(MnozUpDn, 1, 3);
+    lg->addWidget(PauzaTickLbl, 1, 4);
     lg->setColumnStretch(4, 1);
     lg->addWidget(DopelniajChck, 2, 0, 1, 5);
     lg->addWidget(WykLegatoBtn, 3, 4, Qt::AlignRight);
@@ -276,6 +278,7 @@ void TVocoderDlg::ShowThreshold() {
     PauzaImg->setPixmap(
         QIcon(QStringLiteral(":/pictures/") + QString::fromLatin1(kPausePictures[value - 1])).pixmap(QSize(32, 32)));
     PauzaImg->setToolTip(Tx(Doc->LanguageBase, 939) + QString::number(Threshold()));
+    PauzaTickLbl->setText(QStringLiteral("(%1)").arg(PauzaImg->toolTip()));
 }
 
 void TVocoderDlg::Refresh() {

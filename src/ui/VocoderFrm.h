@@ -65,6 +65,8 @@ public:
     QGroupBox* LegatoGrp;
     QLabel* LegatoLbl;
     QLabel* PauzaImg;
+    // The threshold in ticks, also shown beside the counters.
+    QLabel* PauzaTickLbl;
     QSpinBox* PauzaUpDn;
     QSpinBox* MnozUpDn;
     QLineEdit* MnoznikEdit;

@@ -151,6 +151,7 @@ private slots:
         f.dlg->PauzaUpDn->setValue(value);
         f.dlg->MnozUpDn->setValue(multiplier);
         QCOMPARE(f.dlg->PauzaImg->toolTip(), hint);
+        QCOMPARE(f.dlg->PauzaTickLbl->text(), QStringLiteral("(%1)").arg(hint));
         QVERIFY(!f.dlg->PauzaImg->pixmap().isNull());
     }
 
