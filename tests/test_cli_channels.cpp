@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "CliRun.h"
+#include "CliSongTest.h"
 #include "OpenSong.h"
 #include "SmfBytes.h"
 
@@ -37,34 +38,14 @@ Bytes ChannelSong() {
     return Smf(0, 1, 96, {Cat({t, kEnd})});
 }
 
-class CliChannels : public ::testing::Test {
+class CliChannels : public CliSongTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sonaro-channeltest-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        input = (dir / "in.mid").string();
-        out = (dir / "out.mid").string();
+        UseFolder("channeltest");
         const Bytes song = ChannelSong();
         std::ofstream(input, std::ios::binary)
             .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // The input opened as the commands open it, changed by `op`, saved; the
-    // log line the change left ("" when it left none).
-    std::string Expected(const std::function<void(TMidi&)>& op, const std::string& path) const {
-        TGMidi2 song;
-        song.ApplyLanguage(2000);
-        OpenSong(song, input);
-        const std::size_t lines = song.Log.size();
-        op(song);
-        const std::string line = song.Log.size() > lines ? song.Log.back() : std::string();
-        song.SaveToFile(path);
-        return line;
-    }
-
-    fs::path dir;
-    std::string input, out;
 };
 
 struct OpCase {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CliRun.h"
+#include "CliSongTest.h"
 #include "OpenSong.h"
 #include "SmfBytes.h"
 #include "VocalHarmony.h"
@@ -58,32 +59,12 @@ std::vector<TEventTab> VocalSong() {
     return r;
 }
 
-class CliVocal : public ::testing::Test {
+class CliVocal : public CliSongTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sonaro-vocaltest-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        input = (dir / "in.mid").string();
-        out = (dir / "out.mid").string();
+        UseFolder("vocaltest");
         ASSERT_TRUE(SongOf(VocalSong(), 96)->SaveToFile(input));
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // The input opened as the commands open it, changed by `op`, saved; the
-    // log line the change left.
-    std::string Expected(const std::function<void(TGMidi2&)>& op, const std::string& path) const {
-        TGMidi2 song;
-        song.ApplyLanguage(2000);
-        OpenSong(song, input);
-        const std::size_t lines = song.Log.size();
-        op(song);
-        const std::string line = song.Log.size() > lines ? song.Log.back() : std::string();
-        song.SaveToFile(path);
-        return line;
-    }
-
-    fs::path dir;
-    std::string input, out;
 };
 
 struct OpCase {

@@ -24,6 +24,7 @@
 #include <optional>
 #include <utility>
 
+#include "ChannelEdits.h"
 #include "ChoseVoiceFrm.h"
 #include "FileIO.h"
 #include "Named.h"
@@ -39,28 +40,6 @@ namespace {
 constexpr std::uintmax_t kMaxImport = 1024 * 1024;
 constexpr const char* kSections[] = {"STOPIEN1", "STOPIEN2", "DRUM", "GLOBAL"};
 const QString kFilter = QStringLiteral("Super revoice (*.srv)");
-
-const char* const kGMNames[128] = {
-    "GrandPiano",   "BrightPiano",  "ElecGrandPno", "Honkytonk",    "El.Piano1",    "El.Piano2",     "Harpsichord",
-    "Clavi",        "Celesta",      "Glockenspiel", "MusicBox",     "Vibraphone",   "Marimba",       "Xylophone",
-    "TubularBells", "Dulcimer",     "DrawbarOrgan", "Perc.Organ",   "RockOrgan",    "ChurchOrgan",   "ReedOrgan",
-    "Accordion",    "Hamonica",     "TangoAccord",  "NylonGuitar",  "SteelGuitar",  "JazzGuitar",    "Clean Guitar",
-    "MutedGuitar",  "Overdriven",   "Distortion",   "GtrHarmonics", "AcousticBass", "FingerBass",    "PickBass",
-    "FretlessBass", "SlapBass1",    "SlapBass2",    "SynthBass1",   "SynthBass2",   "Violin",        "Viola",
-    "Cello",        "Contrabass",   "Trem.Strings", "PizzicatoStr", "Orch.Harp",    "Timpani",       "Strings1",
-    "Strings2",     "SynStrings1",  "SynStrings2",  "ChoirAahs",    "VoiceOohs",    "SynthVoice",    "OrchestraHit",
-    "Trumpet",      "Trombone",     "Tuba",         "MutedTrumpet", "FrenchHorn",   "BrassSection",  "SynthBrass1",
-    "SynthBrass2",  "SopranoSax",   "AltoSax",      "TenorSax",     "BaritoneSax",  "Oboe",          "EnglishHorn",
-    "Bassoon",      "Clarinet",     "Piccolo",      "Flute",        "Recorder",     "PanFlute",      "BlownBottle",
-    "Shakuhachi",   "Whistle",      "Ocarina",      "SquareLead",   "SawtoothLead", "CalliopeLead",  "ChiffLead",
-    "CharangLead",  "VoiceLead",    "FifthsLead",   "Bass&Lead",    "NewAgePad",    "WarmPad",       "PolySynthPad",
-    "ChoirPad",     "BowedPad",     "MetallicPad",  "HaloPad",      "SweepPad",     "Rain",          "SoundTrack",
-    "Crystal",      "Atmosphere",   "Brightness",   "Goblins",      "Echoes",       "Sci-Fi",        "Sitar",
-    "Banjo",        "Shamisen",     "Koto",         "Kalimba",      "Bagpipe",      "Fiddle",        "Shanai",
-    "TinkleBell",   "Agogo",        "SteelDrums",   "Woodblock",    "TaikoDrum",    "MelodicTom",    "SynthDrum",
-    "Rev.Cymbal",   "GtrFretNoise", "BreathNoise",  "Seashore",     "BirdTweet",    "TelephoneRing", "Helicopter",
-    "Applause",     "Gunshot",
-};
 
 struct Kit {
     int number;
@@ -113,7 +92,7 @@ TSetRevoiceDlg::TSetRevoiceDlg(TSongDocument* doc, QWidget* parent) : QDialog(pa
     VoiceChck = Named(new QCheckBox(BrzmieniaGrp), "VoiceChck");
     RodzinaLbl = Named(new QLabel(BrzmieniaGrp), "RodzinaLbl");
     GMFamilyCmb = Named(new QComboBox(BrzmieniaGrp), "GMFamilyCmb");
-    for (int n = 1; n <= 128; ++n) GMFamilyCmb->addItem(QStringLiteral("%1=%2").arg(n).arg(kGMNames[n - 1]));
+    for (int p = 0; p < 128; ++p) GMFamilyCmb->addItem(QString::fromStdString(ProgramListEntry(p)));
     Stopien1Lbl = Named(new QLabel(BrzmieniaGrp), "Stopien1Lbl");
     Stopien2Lbl = Named(new QLabel(BrzmieniaGrp), "Stopien2Lbl");
     Voice1Edit = Named(new QLineEdit(BrzmieniaGrp), "Voice1Edit");
@@ -394,8 +373,11 @@ void TSetRevoiceDlg::GMFamilyCmbChange() {
     L2 = Replacement(RevoiceIni, "STOPIEN2", p, static_cast<uint32_t>(p));
     Vol1Bar->setValue(VolumeOf(L1));
     Vol2Bar->setValue(VolumeOf(L2));
+    // A long name shows its start.
     Voice1Edit->setText(VoiceName(L1));
+    Voice1Edit->setCursorPosition(0);
     Voice2Edit->setText(VoiceName(L2));
+    Voice2Edit->setCursorPosition(0);
     ShowLabels();
     loaded_ = loaded;
 }
@@ -406,6 +388,7 @@ void TSetRevoiceDlg::DrumFamilyCmbChange() {
     D = Replacement(RevoiceIni, "DRUM", k, 0x80);
     VolDrumBar->setValue(VolumeOf(D));
     DrumEdit->setText(VoiceName(D));
+    DrumEdit->setCursorPosition(0);
     ShowLabels();
     loaded_ = loaded;
 }
