@@ -83,6 +83,19 @@ std::unique_ptr<TGMidi2> FiveMinutes() {
     return MakeSong(0, 960, 600);
 }
 
+// Times `op` once a round on the song as it was at the start; restoring the
+// song is not timed.
+template <class Op>
+void OnFreshCopies(benchmark::State& state, TGMidi2& song, Op op) {
+    const std::vector<TEventTab> original = song.Events;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song.Events = original;
+        state.ResumeTiming();
+        op();
+    }
+}
+
 void BM_ChooseChordChannels(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
     for (auto _ : state) {
@@ -101,39 +114,25 @@ BENCHMARK(BM_BuildChordBase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillis
 
 void BM_AddChordChannel(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(song->AddChordChannel(0x0004, 15));
-    }
+    OnFreshCopies(state, *song, [&] { benchmark::DoNotOptimize(song->AddChordChannel(0x0004, 15)); });
 }
 BENCHMARK(BM_AddChordChannel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Every note of the pads struck again where it ends: gluing joins them all.
 void BM_GlueNotes(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
+    OnFreshCopies(state, *song, [&] {
         for (int ch = 0; ch < 16; ++ch) song->GlueNotes(ch);
-    }
+    });
 }
 BENCHMARK(BM_GlueNotes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same with one deletion at a time, for comparison.
 void BM_LiteralGlueNotes(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
+    OnFreshCopies(state, *song, [&] {
         for (int ch = 0; ch < 16; ++ch) sonaro::test::LiteralGlueNotes(*song, ch);
-    }
+    });
 }
 BENCHMARK(BM_LiteralGlueNotes)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -162,56 +161,36 @@ BENCHMARK(BM_LiteralChooseChordChannelsFiveMinutes)->Unit(benchmark::kMillisecon
 // melodic channels, the choice among them and the chord events.
 void BM_ChordNamesAutoFiveMinutes(benchmark::State& state) {
     auto song = FiveMinutes();
-    const std::vector<TEventTab> original = song->Events;
+    const std::size_t events = song->Events.size();
     int written = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
+    OnFreshCopies(state, *song, [&] {
         uint16_t mask = sonaro::MelodicChannels(*song);
         song->ChooseChordChannels(mask);
         written = song->ChordNamesFromNotes(mask);
-    }
-    state.counters["events"] = static_cast<double>(original.size());
+    });
+    state.counters["events"] = static_cast<double>(events);
     state.counters["chords"] = written;
 }
 BENCHMARK(BM_ChordNamesAutoFiveMinutes)->Unit(benchmark::kMillisecond);
 
 void BM_ChordNamesFromNotes(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(song->ChordNamesFromNotes(0x00FC));
-    }
+    OnFreshCopies(state, *song, [&] { benchmark::DoNotOptimize(song->ChordNamesFromNotes(0x00FC)); });
 }
 BENCHMARK(BM_ChordNamesFromNotes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same with each chord event put at the start and moved to its tick.
 void BM_LiteralChordNamesFromNotes(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(sonaro::test::LiteralChordNamesFromNotes(*song, 0x00FC));
-    }
+    OnFreshCopies(state, *song,
+                  [&] { benchmark::DoNotOptimize(sonaro::test::LiteralChordNamesFromNotes(*song, 0x00FC)); });
 }
 BENCHMARK(BM_LiteralChordNamesFromNotes)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_NotesFromChordNames(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
     song->ChordNamesFromNotes(0x00FC);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(song->NotesFromChordNames(15));
-    }
+    OnFreshCopies(state, *song, [&] { benchmark::DoNotOptimize(song->NotesFromChordNames(15)); });
 }
 BENCHMARK(BM_NotesFromChordNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -219,25 +198,14 @@ BENCHMARK(BM_NotesFromChordNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // lengthening of the notes after longer pauses.
 void BM_VocalLegato(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        sonaro::VocalLegato(*song, 0, sonaro::PauseThreshold(480, 3, 2), state.range(1) != 0);
-    }
+    OnFreshCopies(state, *song,
+                  [&] { sonaro::VocalLegato(*song, 0, sonaro::PauseThreshold(480, 3, 2), state.range(1) != 0); });
 }
 BENCHMARK(BM_VocalLegato)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_VocalGlue(benchmark::State& state) {
     auto song = MakeSong(static_cast<std::size_t>(state.range(0)), 480, 0);
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        sonaro::VocalGlue(*song, 0);
-    }
+    OnFreshCopies(state, *song, [&] { sonaro::VocalGlue(*song, 0); });
 }
 BENCHMARK(BM_VocalGlue)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -258,27 +226,16 @@ std::unique_ptr<TGMidi2> ModulatedSong(std::size_t events) {
 
 void BM_RemoveModulators(benchmark::State& state) {
     auto song = ModulatedSong(static_cast<std::size_t>(state.range(0)));
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(song->RemoveModulators(0));
-    }
-    state.counters["events"] = static_cast<double>(original.size());
+    const std::size_t events = song->Events.size();
+    OnFreshCopies(state, *song, [&] { benchmark::DoNotOptimize(song->RemoveModulators(0)); });
+    state.counters["events"] = static_cast<double>(events);
 }
 BENCHMARK(BM_RemoveModulators)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same with one deletion at a time, for comparison.
 void BM_LiteralRemoveModulators(benchmark::State& state) {
     auto song = ModulatedSong(static_cast<std::size_t>(state.range(0)));
-    const std::vector<TEventTab> original = song->Events;
-    for (auto _ : state) {
-        state.PauseTiming();
-        song->Events = original;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(sonaro::test::LiteralRemoveModulators(*song, 0));
-    }
+    OnFreshCopies(state, *song, [&] { benchmark::DoNotOptimize(sonaro::test::LiteralRemoveModulators(*song, 0)); });
 }
 BENCHMARK(BM_LiteralRemoveModulators)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "CliRun.h"
 #include "GM2Class.h"
 #include "OpenSong.h"
 
@@ -39,6 +40,23 @@ protected:
         const std::string line = song.Log.size() > lines ? song.Log.back() : std::string();
         song.SaveToFile(path);
         return line;
+    }
+
+    // `args` run on the input with -o writes what `op` makes of it and prints
+    // the log line `op` leaves; `op` must change the song and log a line.
+    void ExpectCommandAsOperation(const std::string& args, const std::function<void(TGMidi2&)>& op) {
+        SCOPED_TRACE(args);
+        const std::string plain = (dir / "plain.mid").string();
+        const std::string want = (dir / "want.mid").string();
+        Expected([](TGMidi2&) {}, plain);
+        const std::string line = Expected(op, want);
+        ASSERT_FALSE(line.empty());
+        ASSERT_NE(Slurp(want), Slurp(plain)) << "the case must change the song";
+        CliRun r = RunCli(args + " " + input + " -o " + out + " --verbose");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Slurp(out), Slurp(want));
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+        std::filesystem::remove(out);
     }
 
     std::filesystem::path dir;

@@ -100,19 +100,7 @@ TEST_F(CliChannels, EachCommandWritesWhatTheSongsOperationMakes) {
          }},
         {"channel remove --channel 10", [](TMidi& s) { s.RemoveChannel(-1, 9); }},
     };
-    const std::string plain = (dir / "plain.mid").string();
-    Expected([](TMidi&) {}, plain);
-    for (const OpCase& c : cases) {
-        const std::string want = (dir / "want.mid").string();
-        const std::string line = Expected(c.op, want);
-        ASSERT_FALSE(line.empty()) << c.args;
-        ASSERT_NE(Slurp(want), Slurp(plain)) << c.args << ": the case must change the song";
-        CliRun r = RunCli(std::string(c.args) + " " + input + " -o " + out + " --verbose");
-        ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
-        EXPECT_EQ(Slurp(out), Slurp(want)) << c.args;
-        EXPECT_NE(r.out.find(line), std::string::npos) << c.args << ": " << r.out;
-        fs::remove(out);
-    }
+    for (const OpCase& c : cases) ExpectCommandAsOperation(c.args, c.op);
 }
 
 // A template whose keys the channel does not play leaves the song as it was,

@@ -95,19 +95,7 @@ TEST_F(CliVocal, EachCommandWritesWhatTheSongsOperationMakes) {
         {"legato --channel 1 --pause 10 --extend", [](TGMidi2& s) { VocalLegato(s, 0, 10, true); }},
         {"glue --channel 1", [](TGMidi2& s) { VocalGlue(s, 0); }},
     };
-    const std::string plain = (dir / "plain.mid").string();
-    Expected([](TGMidi2&) {}, plain);
-    for (const OpCase& c : cases) {
-        const std::string want = (dir / "want.mid").string();
-        const std::string line = Expected(c.op, want);
-        ASSERT_FALSE(line.empty()) << c.args;
-        ASSERT_NE(Slurp(want), Slurp(plain)) << c.args << ": the case must change the song";
-        CliRun r = RunCli(std::string(c.args) + " " + input + " -o " + out + " --verbose");
-        ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
-        EXPECT_EQ(Slurp(out), Slurp(want)) << c.args;
-        EXPECT_NE(r.out.find(line), std::string::npos) << c.args << ": " << r.out;
-        fs::remove(out);
-    }
+    for (const OpCase& c : cases) ExpectCommandAsOperation(c.args, c.op);
 }
 
 // The cases that must differ do: --replace and the chosen channels matter.

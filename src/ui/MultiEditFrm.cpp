@@ -457,8 +457,8 @@ void TMultiEditDlg::AutoChordBtnClick() {
             s.ChordNamesFromNotes(mask);
         },
         snapshot);
+    // The view follows the change; the snapshot stands even when nothing changed.
     CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
-    EkranPaint();
 }
 
 // The tool bar's range tools: the data-enter dialog asks, the tool runs over

@@ -42,6 +42,10 @@ TVocoderDlg::TVocoderDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
     setModal(true);
     CreateControls();
     LoadTexts();
+    // Its own actions, the windows it opens and Undo all reach the page this way.
+    connect(Doc, &TSongDocument::SongChanged, this, [this] {
+        if (isVisible()) Refresh();
+    });
 }
 
 QWidget* TVocoderDlg::CreateVocoderTab() {
@@ -347,7 +351,6 @@ void TVocoderDlg::OpenMultiEdit(int channel) {
     if (!MultiEdit || channel < 0 || channel > 15 || !Doc->SongLoaded()) return;
     MultiEdit->ChanelCmb->setCurrentIndex(channel);
     MultiEdit->exec();
-    Refresh();
 }
 
 void TVocoderDlg::ChanelBtnClick() {
@@ -361,31 +364,29 @@ void TVocoderDlg::ChBtnClick(int channel) {
 void TVocoderDlg::MgrTrkBtnClick() {
     if (!ChannelsManager) return;
     ChannelsManager->exec();
-    Refresh();
 }
 
 void TVocoderDlg::Act(const QString& label, bool snapshot, const std::function<void(TGMidi2&)>& change) {
     if (!Doc->SongLoaded()) return;
     Doc->Edit(StepName(label), TEditGuard::StopFirst, change, snapshot);
+    // The snapshot stands even when the change left the song as it was.
+    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
 }
 
 void TVocoderDlg::WykLegatoBtnClick() {
     const int channel = VocalChannel, pause = Threshold();
     const bool extend = DopelniajChck->isChecked();
     Act(QStringLiteral("Legato"), true, [=](TGMidi2& s) { VocalLegato(s, channel, pause, extend); });
-    Refresh();
 }
 
 void TVocoderDlg::WykLaczenBtnClick() {
     const int channel = VocalChannel;
     Act(Tx(Doc->LanguageBase, 504), true, [=](TGMidi2& s) { VocalGlue(s, channel); });
-    Refresh();
 }
 
 void TVocoderDlg::WykCCusunBtnClick() {
     const int channel = VocalChannel;
     Act(Tx(Doc->LanguageBase, 506), true, [=](TGMidi2& s) { s.RemoveModulators(channel); });
-    Refresh();
 }
 
 void TVocoderDlg::WykAkordyBtnClick() {
@@ -399,7 +400,7 @@ void TVocoderDlg::WykAkordyBtnClick() {
     Act(Tx(b, 512), true,
         [&](TGMidi2& s) { count = fromNames ? s.NotesFromChordNames(target) : s.AddChordChannel(mask, target); });
     ZrodloAkdCmb->setCurrentIndex(target);
-    Refresh();
+    ZrodloAkdCmbChange();
     if (count > 0) Info(this, b, Tx(b, 513));
 }
 
@@ -419,14 +420,12 @@ void TVocoderDlg::ChordNameBtnClick() {
         if (replace) DeleteAllChordEvents(s);
         count = s.ChordNamesFromNotes(mask);
     });
-    Refresh();
     if (count > 0) Info(this, b, Tx(b, 515));
 }
 
 void TVocoderDlg::CofnijBtnClick() {
     if (!Doc->SongLoaded() || !Doc->Song->HasSnapshot()) return;
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
-    Refresh();
 }
 
 }  // namespace sonaro::ui

@@ -321,7 +321,6 @@ void T_MainWindow::VocalMgrMnuClick() {
     const int roll = Karaoke->ChanelCmb->currentIndex();
     if (roll >= 0 && roll < 16) VocoderDlg->VocalChannel = roll;
     VocoderDlg->exec();
-    SongChanged();
 }
 
 void T_MainWindow::MikserMnuClick() {
