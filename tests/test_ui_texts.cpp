@@ -17,7 +17,7 @@ std::set<int> IdsUsedByWindows() {
     std::set<int> ids;
     const std::regex use(R"((?:\bTx\([^,()]+,\s*|\bMsg\()(\d{3})\))");
     const std::regex table(R"(kMainMessageIds\[\]\s*=\s*\{([^}]*)\})");
-    for (const auto& entry : std::filesystem::directory_iterator(SONARO_SOURCE_DIR "/src/ui")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SONARO_SOURCE_DIR "/src/ui")) {
         std::ifstream in(entry.path());
         std::stringstream text;
         text << in.rdbuf();
