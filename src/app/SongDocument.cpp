@@ -9,34 +9,34 @@ namespace sonaro::ui {
 TSongDocument::TSongDocument(std::string programFolder, std::unique_ptr<TMidiDevices> devices, QObject* parent)
     : QObject(parent), InstrumentIni(Voices.InstrumentIni), PanelIni(Voices.PanelIni), DrumKeyIni(Voices.DrumKeyIni) {
     ProgramFolder = std::move(programFolder);
-    Devices = devices ? std::move(devices) : std::make_unique<TSystemOutputs>();
+    devices_ = devices ? std::move(devices) : std::make_unique<TSystemOutputs>();
     // The song reads the GM2 dictionary here.
     Song = std::make_unique<TGMidi2>(ProgramFolder);
     InstrumentDefPath = ProgramFolder + "instrdef/GM2.idl";
     Settings.InstrumentDef = QString::fromStdString(InstrumentDefPath);
 
-    Clock = std::make_unique<TSteadyClock>();
-    Bridge = new TPlayerBridge(this);
-    Player = std::make_unique<TPlayerHiden>(*Song, *Clock, *Bridge);
-    Bridge->SetPlayer(Player.get());
-    connect(Bridge, &TPlayerBridge::Notified, this, &TSongDocument::Notified, Qt::QueuedConnection);
+    clock_ = std::make_unique<TSteadyClock>();
+    bridge_ = new TPlayerBridge(this);
+    player_ = std::make_unique<TPlayerHiden>(*Song, *clock_, bridge_->Inbox());
+    bridge_->Attach(player_.get(), devices_.get());
 
-    editor_ = std::make_unique<TSongEditor>(*Song, Player.get());
+    editor_ = std::make_unique<TSongEditor>(*Song, player_.get());
     listener_ = editor_->Subscribe([this](uint64_t revision) { emit SongChanged(revision); });
 }
 
 TSongDocument::~TSongDocument() {
-    if (Player) Player->StopAndWait();
+    if (player_) player_->StopAndWait();
     editor_->Unsubscribe(listener_);
-    Player.reset();
+    bridge_->Attach(nullptr, nullptr);
+    player_.reset();
 }
 
 bool TSongDocument::Playing() const {
-    return Player && Player->PlayState() != 0;
+    return player_ && player_->PlayState() != 0;
 }
 
 void TSongDocument::StopPlayback() {
-    if (Playing()) Player->StopAndWait();
+    if (Playing()) player_->StopAndWait();
 }
 
 TEditResult TSongDocument::Edit(const TEditRequest& request, const std::function<void(TGMidi2&)>& change) {
@@ -67,7 +67,7 @@ void TSongDocument::ReplaceSong(const std::function<void(TGMidi2&)>& read) {
 void TSongDocument::ApplyLanguage(int languageBase) {
     LanguageBase = languageBase;
     Song->ApplyLanguage(languageBase);
-    Player->LanguageBase = languageBase;
+    player_->LanguageBase = languageBase;
 }
 
 QString TSongDocument::Text(int id) const {

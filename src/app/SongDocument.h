@@ -1,6 +1,6 @@
 // TSongDocument: what every window of a run shares. It owns the song and its
-// edit path, the player with its clock, outputs and notification adapter, the
-// voice map and the other data files, the settings, the language and the code
+// edit path, the player with its clock and outputs (reached only through the
+// adapter Player() hands out), the voice map and the other data files, the settings, the language and the code
 // page of song texts. Windows are given the document, never another window.
 // Every change of the song goes through Edit (or Undo/Redo) and ends in one
 // SongChanged signal; views compare the song's revision with their own.
@@ -15,6 +15,7 @@
 #include "CodePage.h"
 #include "GM2Class.h"
 #include "IniFile.h"
+#include "PlayerBridge.h"
 #include "PlayerClock.h"
 #include "PlayerForm.h"
 #include "Settings.h"
@@ -22,8 +23,6 @@
 #include "VoiceMap.h"
 
 namespace sonaro::ui {
-
-class TPlayerBridge;
 
 class TSongDocument : public QObject {
     Q_OBJECT
@@ -47,16 +46,11 @@ public:
     void ReplaceSong(const std::function<void(TGMidi2&)>& read);
     uint64_t Revision() const { return Song->Revision; }
 
-    // --- the player ---
-    std::unique_ptr<TMidiDevices> Devices;
-    std::unique_ptr<TPlayerClock> Clock;
-    TPlayerBridge* Bridge = nullptr;
-    std::unique_ptr<TPlayerHiden> Player;
+    // --- the player: typed, queued commands and signals, the output ---
+    TPlayerBridge& Player() { return *bridge_; }
+    const TPlayerBridge& Player() const { return *bridge_; }
     bool Playing() const;  // running or paused: the list must not change
     void StopPlayback();
-    // Where playback is, as the transport bar last showed it.
-    int CurrentBar = 1;
-    int CurrentBeat = 1;
 
     // --- data files, settings, language ---
     std::string ProgramFolder;
@@ -81,10 +75,12 @@ public:
 signals:
     // After every change announced by the edit path, Undo, Redo and a new song.
     void SongChanged(quint64 revision);
-    // A player notification (PlayerNotify code and parameter), on the main thread.
-    void Notified(int code, int param);
 
 private:
+    std::unique_ptr<TMidiDevices> devices_;
+    std::unique_ptr<TPlayerClock> clock_;
+    TPlayerBridge* bridge_ = nullptr;
+    std::unique_ptr<TPlayerHiden> player_;
     std::unique_ptr<TSongEditor> editor_;
     int listener_ = 0;
 };

@@ -111,7 +111,20 @@ TMgrSciezekDlg::TMgrSciezekDlg(TSongDocument* doc, QWidget* parent) : QDialog(pa
     setModal(true);
     CreateControls();
     LoadTexts();
-    connect(Doc, &TSongDocument::Notified, this, &TMgrSciezekDlg::Notified);
+    TPlayerBridge* player = &Doc->Player();
+    connect(player, &TPlayerBridge::Started, this, [this](quint32 mask) {
+        ShowChannels(mask);
+        SkokBtn->show();
+        StopImg->show();
+        PlayBtn->hide();
+        PlayImg->hide();
+    });
+    connect(player, &TPlayerBridge::ChannelsChanged, this, &TMgrSciezekDlg::ShowChannels);
+    connect(player, &TPlayerBridge::Activity, this, &TMgrSciezekDlg::ShowActivity);
+    connect(player, &TPlayerBridge::Stopped, this, &TMgrSciezekDlg::ShowStopped);
+    connect(player, &TPlayerBridge::BarAnswered, this, [this](const QObject* window, int bar) {
+        if (window == this) TaktEdit->setText(QString::number(bar));
+    });
 }
 
 TMgrSciezekDlg::~TMgrSciezekDlg() = default;
@@ -168,8 +181,13 @@ QWidget* TMgrSciezekDlg::CreateColumn(int c) {
     col.OnI->setText(QStringLiteral("\u25B6"));
     col.OfI->setText(QStringLiteral("\u25A0"));
     col.OfI->hide();
-    connect(col.OnI, &QToolButton::clicked, this, [this, c] { Command(Doc->Playing() ? 11 : 10, c + 65536); });
-    connect(col.OfI, &QToolButton::clicked, this, [this, c] { Command(11, c); });
+    connect(col.OnI, &QToolButton::clicked, this, [this, c] {
+        if (Doc->Playing())
+            Doc->Player().SetChannel(c, true);
+        else
+            Doc->Player().Start(1, c);
+    });
+    connect(col.OfI, &QToolButton::clicked, this, [this, c] { Doc->Player().SetChannel(c, false); });
     play->addWidget(col.OnI);
     play->addWidget(col.OfI);
     v->addLayout(play);
@@ -272,10 +290,10 @@ void TMgrSciezekDlg::CreateControls() {
     SkokBtn->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{PlayImg, StopImg, TaktEdit, PlayBtn, SkokBtn})
         player->addWidget(w);
-    connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 65556); });
-    connect(StopImg, &QToolButton::clicked, this, [this] { Command(20); });
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, TaktNumber() * 65536 + 20); });
-    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, TaktNumber()); });
+    connect(PlayImg, &QToolButton::clicked, this, [this] { Doc->Player().Start(1); });
+    connect(StopImg, &QToolButton::clicked, this, [this] { Doc->Player().Stop(); });
+    connect(PlayBtn, &QToolButton::clicked, this, [this] { Doc->Player().Start(TaktNumber()); });
+    connect(SkokBtn, &QToolButton::clicked, this, [this] { Doc->Player().Jump(TaktNumber()); });
     bottom->addWidget(PlayerGrp);
     bottom->addStretch(1);
     CofnijBtn = Named(new QPushButton(this), "CofnijBtn");
@@ -451,6 +469,7 @@ void TMgrSciezekDlg::WykonajBtnClick() {
     bool refused = false;
     if (any || chord != 0) {
         const TPendingShifts pending = Pending;
+        KeepBar();
         Doc->Edit(Tx(b, 640), TEditGuard::StopFirst, [&](TGMidi2& s) {
             for (std::size_t c = 0; c < limits.size(); ++c) {
                 if (pending[c] == 0) continue;
@@ -492,6 +511,7 @@ TMergeOptions TMgrSciezekDlg::MergeOptions() const {
 void TMgrSciezekDlg::DropOnIcon(int source, int target) {
     if (!ValidChannel(source) || !ValidChannel(target) || source == target) return;
     const TMergeOptions options = MergeOptions();
+    KeepBar();
     Doc->Edit(
         Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst,
         [=](TGMidi2& s) { s.MergeChannel(-1, source, options, target); }, true);
@@ -500,6 +520,7 @@ void TMgrSciezekDlg::DropOnIcon(int source, int target) {
 
 void TMgrSciezekDlg::DropOnSlot(int source, int slot, bool copy) {
     if (!ValidChannel(source) || !ValidChannel(slot) || source == slot) return;
+    KeepBar();
     Doc->Edit(Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst, [=](TGMidi2& s) {
         if (copy)
             s.CopyChannel(-1, source, slot);
@@ -511,6 +532,7 @@ void TMgrSciezekDlg::DropOnSlot(int source, int slot, bool copy) {
 
 void TMgrSciezekDlg::DropOnBin(int source) {
     if (!ValidChannel(source)) return;
+    KeepBar();
     Doc->Edit(
         Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst, [=](TGMidi2& s) { s.RemoveChannel(-1, source); }, true);
     FormShow();
@@ -524,8 +546,7 @@ void TMgrSciezekDlg::ChIClick(int c) {
 
 void TMgrSciezekDlg::ChIRightPress(int c) {
     if (!MultiEdit || !ValidChannel(c)) return;
-    MultiEdit->ChanelCmb->setCurrentIndex(c);
-    MultiEdit->exec();
+    MultiEdit->OpenOnChannel(c);
     FormShow();
 }
 
@@ -618,8 +639,8 @@ bool TMgrSciezekDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TMgrSciezekDlg::Command(int code, int param) {
-    Doc->Player->HandleCommand(code, param);
+void TMgrSciezekDlg::KeepBar() {
+    if (Doc->Playing()) Doc->Player().AskBar(this);
 }
 
 int TMgrSciezekDlg::TaktNumber() const {
@@ -628,49 +649,31 @@ int TMgrSciezekDlg::TaktNumber() const {
     return ok ? bar : 1;
 }
 
-void TMgrSciezekDlg::Notified(int code, int param) {
-    const auto pairs = [this](int mask) {
-        for (int c = 0; c < 16; ++c) {
-            const bool on = (mask >> c) & 1;
-            Columns[static_cast<std::size_t>(c)].OnI->setVisible(!on);
-            Columns[static_cast<std::size_t>(c)].OfI->setVisible(on);
-        }
-    };
-    switch (code) {
-        case 10:
-            pairs(param);
-            SkokBtn->show();
-            StopImg->show();
-            PlayBtn->hide();
-            PlayImg->hide();
-            break;
-        case 11:
-            pairs(param);
-            break;
-        case 15:
-            for (int c = 0; c < 16; ++c)
-                if ((param >> c) & 1) {
-                    Columns[static_cast<std::size_t>(c)].NL->show();
-                    Activity[static_cast<std::size_t>(c)] = 2;
-                }
-            break;
-        case 20:
-            if (param != 0) break;
-            for (TColumn& col : Columns) {
-                col.OnI->show();
-                col.OfI->hide();
-            }
-            SkokBtn->hide();
-            StopImg->hide();
-            PlayBtn->show();
-            PlayImg->show();
-            break;
-        case 80:
-            TaktEdit->setText(QString::number(param));
-            break;
-        default:
-            break;
+void TMgrSciezekDlg::ShowChannels(quint32 mask) {
+    for (int c = 0; c < 16; ++c) {
+        const bool on = (mask >> c) & 1;
+        Columns[static_cast<std::size_t>(c)].OnI->setVisible(!on);
+        Columns[static_cast<std::size_t>(c)].OfI->setVisible(on);
     }
+}
+
+void TMgrSciezekDlg::ShowActivity(quint32 mask) {
+    for (int c = 0; c < 16; ++c)
+        if ((mask >> c) & 1) {
+            Columns[static_cast<std::size_t>(c)].NL->show();
+            Activity[static_cast<std::size_t>(c)] = 2;
+        }
+}
+
+void TMgrSciezekDlg::ShowStopped() {
+    for (TColumn& col : Columns) {
+        col.OnI->show();
+        col.OfI->hide();
+    }
+    SkokBtn->hide();
+    StopImg->hide();
+    PlayBtn->show();
+    PlayImg->show();
 }
 
 void TMgrSciezekDlg::TimerTick() {

@@ -119,7 +119,10 @@ public:
     void WykonajBtnClick();
     void CofnijBtnClick();
     void ConsMiksBtnClick();
-    void Notified(int code, int param);
+    // The channel pairs and the transport follow the player.
+    void ShowChannels(quint32 mask);
+    void ShowActivity(quint32 mask);
+    void ShowStopped();
     void TimerTick();
 
 protected:
@@ -136,7 +139,8 @@ private:
     void StartDrag(int channel, bool copy);
     // The channel a drop event carries; -1 when it is not a channel.
     static int DroppedChannel(const QEvent* event, bool* copy = nullptr);
-    void Command(int code, int param = 0);
+    // Before a change stops playback: TaktEdit gets the bar playing.
+    void KeepBar();
     int TaktNumber() const;
     TOctavaDlg* octava_ = nullptr;
     QPoint pressAt_;

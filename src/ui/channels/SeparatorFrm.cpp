@@ -150,6 +150,7 @@ void TSeparatorDlg::OkBtnClick() {
     const int target = ChanelCmb->currentIndex() >= 0 ? ChanelCmb->currentData().toInt() : -1;
     if (target >= 0 && !keys.empty()) {
         const int channel = Channel;
+        if (Doc->Playing()) Doc->Player().AskBar(Caller);
         Doc->Edit(StepName(windowTitle()), TEditGuard::StopFirst,
                   [&](TGMidi2& song) { song.SplitChannel(-1, channel, keys, target); });
     }
@@ -175,7 +176,7 @@ void TSeparatorDlg::NoteListMouseUp() {
 
 void TSeparatorDlg::Sound(int key, int velocity) {
     if (Channel < 0 || Channel > 15 || key < 0 || key > 127) return;
-    if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(0x90 + Channel, key, velocity));
+    Doc->Player().SendShort(PackShort(0x90 + Channel, key, velocity));
 }
 
 bool TSeparatorDlg::eventFilter(QObject* watched, QEvent* event) {

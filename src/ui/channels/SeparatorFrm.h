@@ -30,6 +30,8 @@ public:
     int Channel = 0;
     int MSB = 0, LSB = 0, Program = 0;
     bool Melodic = true;
+    // The window whose bar field shows where playback stopped (the channels manager).
+    const QObject* Caller = nullptr;
 
     QGroupBox* NoteGrp;
     QListWidget* NoteList;

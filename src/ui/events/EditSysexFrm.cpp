@@ -462,17 +462,17 @@ void TEditSysexDlg::TestBtnClick() {
         StatusLbl->setText(Fmt(Tx(lb, 828), FaultText(check)));
         return;
     }
-    TMidiSink* out = Doc->Player->Output();
-    if (!out) {
+    TPlayerBridge& player = Doc->Player();
+    if (!player.HasOutput()) {
         StatusLbl->setText(Tx(lb, 822));
         return;
     }
     const std::vector<uint8_t> wire = SysexWireBytes(message);
-    const std::string name = out->Name();
-    if (out->LongMessage(wire.data(), wire.size()))
+    const std::string name = player.OutputName();
+    if (player.SendLong(wire.data(), wire.size()))
         StatusLbl->setText(Fmt(Tx(lb, 821), QString::fromStdString(name)));
     else
-        StatusLbl->setText(Fmt(Tx(lb, 823), {name, out->Error()}));
+        StatusLbl->setText(Fmt(Tx(lb, 823), {name, player.OutputError()}));
 }
 
 bool TEditSysexDlg::eventFilter(QObject* watched, QEvent* event) {

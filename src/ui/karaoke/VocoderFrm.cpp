@@ -349,8 +349,7 @@ void TVocoderDlg::ChanelVCmbChange() {
 
 void TVocoderDlg::OpenMultiEdit(int channel) {
     if (!MultiEdit || channel < 0 || channel > 15 || !Doc->SongLoaded()) return;
-    MultiEdit->ChanelCmb->setCurrentIndex(channel);
-    MultiEdit->exec();
+    MultiEdit->OpenOnChannel(channel);
 }
 
 void TVocoderDlg::ChanelBtnClick() {

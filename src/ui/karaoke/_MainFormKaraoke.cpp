@@ -164,9 +164,9 @@ void TKaraokePage::CreateControls() {
         return ok ? bar : 1;
     };
     connect(QPlayBtn, &QToolButton::clicked, this,
-            [this, barOfEdit] { Doc->Bridge->PostCommand(kCmdStart, barOfEdit() << 16 | 20); });
+            [this, barOfEdit] { Doc->Player().Start(barOfEdit()); });
     connect(SkokBtn, &QToolButton::clicked, this,
-            [this, barOfEdit] { Doc->Bridge->PostCommand(kCmdJump, barOfEdit()); });
+            [this, barOfEdit] { Doc->Player().Jump(barOfEdit()); });
 
     auto* tools = new QHBoxLayout();
     InsertGrp = Named(new QGroupBox(this), "InsertGrp");
@@ -372,7 +372,7 @@ void TKaraokePage::SongOpened() {
 
 void TKaraokePage::Refresh() {
     RebuildIndex();
-    if (Doc->Player->PlayState() > 0)
+    if (Doc->Player().PlayState() > 0)
         PaintLyrics(CurrentLyric);
     else
         SongPosChange();
@@ -381,7 +381,7 @@ void TKaraokePage::Refresh() {
 }
 
 void TKaraokePage::SongPosChange() {
-    if (Doc->Player->PlayState() <= 0) {
+    if (Doc->Player().PlayState() <= 0) {
         CurrentLyric = Index.CurrentLyricAt(LeftTick());
         PaintLyrics(CurrentLyric);
     }
@@ -541,12 +541,12 @@ TTimelineHit TKaraokePage::ItemAt(TTimelineView& view, int band, int64_t tick) {
 }
 
 void TKaraokePage::BeforePress(TTimelineView& view) {
-    if (Doc->Player->PlayState() > 0) {
-        OdTaktEdit->setText(QString::number(Doc->CurrentBar));
-        Doc->Player->StopAndWait();
-    } else if (Doc->Player->PlayState() != 0) {
+    if (Doc->Player().PlayState() > 0) {
+        OdTaktEdit->setText(QString::number(Doc->Player().CurrentBar()));
+        Doc->Player().StopAndWait();
+    } else if (Doc->Player().PlayState() != 0) {
         // Paused: the list is about to change, so the player lets go of it.
-        Doc->Player->StopAndWait();
+        Doc->Player().StopAndWait();
     }
     if (Doc->Song->Loaded && !Index.Matches(*Doc->Song)) RebuildIndex();
     view.SetView(LeftTick(), Zoom());
@@ -610,8 +610,7 @@ void TKaraokePage::RollPressed(const TTimelineMouse& m) {
             const TEventTab& e = song.Events[static_cast<std::size_t>(event)];
             heldNote_ = event;
             heldNoteKey_ = e.size() > 2 ? e[2] : 0;
-            if (TMidiSink* out = Doc->Player->Output())
-                out->ShortMessage(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
+            Doc->Player().SendShort(PackShort(e.Code(), heldNoteKey_, e.size() > 3 ? e[3] : 0));
         }
     } else if (m.band == kLyricBand) {
         if (m.hit.Found()) {
@@ -648,8 +647,7 @@ void TKaraokePage::RollPressed(const TTimelineMouse& m) {
 
 void TKaraokePage::RollReleased(const TTimelineMouse&) {
     if (heldNote_ < 0) return;
-    if (TMidiSink* out = Doc->Player->Output())
-        out->ShortMessage(PackShort(0x90 + ChanelCmb->currentIndex(), heldNoteKey_, 0));
+    Doc->Player().SendShort(PackShort(0x90 + ChanelCmb->currentIndex(), heldNoteKey_, 0));
     heldNote_ = -1;
 }
 
@@ -668,7 +666,7 @@ void TKaraokePage::SongChanged() {
     // A page out of sight catches up when it is shown (Refresh).
     if (!Active()) return;
     if (!Index.Matches(*Doc->Song)) RebuildIndex();
-    if (Doc->Player->PlayState() <= 0)
+    if (Doc->Player().PlayState() <= 0)
         CurrentLyric = std::min<int>(CurrentLyric, static_cast<int>(Index.Lyrics().size()) - 1);
     PaintRoll();
     PaintLyrics(CurrentLyric);

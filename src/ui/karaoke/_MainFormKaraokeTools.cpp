@@ -126,8 +126,8 @@ void TKaraokePage::WstawTxtBtnClick() {
 }
 
 void TKaraokePage::OdBtnClick() {
-    OdTaktMsk->setText(BarBeatText(Doc->CurrentBar, Doc->CurrentBeat));
-    OdTaktEdit->setText(QString::number(Doc->CurrentBar - 2));
+    OdTaktMsk->setText(BarBeatText(Doc->Player().CurrentBar(), Doc->Player().CurrentBeat()));
+    OdTaktEdit->setText(QString::number(Doc->Player().CurrentBar() - 2));
     OdBtn->hide();
     DoBtn->show();
 }
@@ -135,8 +135,8 @@ void TKaraokePage::OdBtnClick() {
 void TKaraokePage::DoBtnClick() {
     DoBtn->hide();
     OdBtn->show();
-    DoTaktMsk->setText(BarBeatText(Doc->CurrentBar, Doc->CurrentBeat));
-    Doc->Bridge->PostCommand(kCmdStop);
+    DoTaktMsk->setText(BarBeatText(Doc->Player().CurrentBar(), Doc->Player().CurrentBeat()));
+    Doc->Player().Stop();
     if (Confirm(this, Doc->LanguageBase, Doc->Text(585)) != QMessageBox::Yes) return;
     StopPlayback();
     if (SylabyChck->isChecked() && !DivideText()) return;

@@ -98,11 +98,12 @@ T_MainWindow::T_MainWindow(TOptions options) {
     Document = std::make_unique<TSongDocument>(
         options.ProgramFolder.empty() ? ProgramDataFolder() : options.ProgramFolder, std::move(options.Devices));
     Doc = Document.get();
-    Doc->Player->ShowMessage = [this](const std::string& text) { ShowOutputNotice(QString::fromStdString(text)); };
-    connect(Doc, &TSongDocument::Notified, this, &T_MainWindow::PlayerNotified);
+    Doc->Player().SetMessageHandler(
+        [this](const std::string& text) { ShowOutputNotice(QString::fromStdString(text)); });
     connect(Doc, &TSongDocument::SongChanged, this, &T_MainWindow::SongChanged);
 
     CreateControls();
+    FollowPlayer();
     FitToScreen();
 
     // 4.-5. settings, language
@@ -131,6 +132,7 @@ T_MainWindow::T_MainWindow(TOptions options) {
     MgrSciezekDlg->Console = KonsolaDlg;
     MgrSciezekDlg->OpenSplitter = [this](int channel, int msb, int lsb, int program, bool melodic) {
         SeparatorDlg->Channel = channel;
+        SeparatorDlg->Caller = MgrSciezekDlg;
         SeparatorDlg->MSB = msb;
         SeparatorDlg->LSB = lsb;
         SeparatorDlg->Program = program;
@@ -330,12 +332,12 @@ void T_MainWindow::changeEvent(QEvent* event) {
 }
 
 void T_MainWindow::FormActivate() {
-    Doc->Player->SilentPause = Doc->Settings.bCichaPauza;
+    Doc->Player().SetSilentPause(Doc->Settings.bCichaPauza);
     // An output that failed is not tried again at every activation: the
     // message box of the failure would itself reactivate the window, forever.
-    if (Doc->Player->HasOutput() || outputTried_ == Doc->Settings.midiNameOut) return;
+    if (Doc->Player().HasOutput() || outputTried_ == Doc->Settings.midiNameOut) return;
     outputTried_ = Doc->Settings.midiNameOut;
-    Doc->Player->OpenOutput(Doc->Settings.midiNameOut.toStdString(), *Doc->Devices);
+    Doc->Player().OpenOutput(Doc->Settings.midiNameOut.toStdString());
 }
 
 void T_MainWindow::ShowOutputNotice(const QString& text) {
@@ -345,7 +347,7 @@ void T_MainWindow::ShowOutputNotice(const QString& text) {
     // An output name the system does not list falls back to the synth: then
     // the synth is what failed, and there is nothing to offer.
     bool listed = false;
-    for (const TOutputEntry& e : Doc->Devices->List())
+    for (const TOutputEntry& e : Doc->Player().Devices().List())
         listed = listed || QString::fromStdString(e.Name) == Doc->Settings.midiNameOut;
     OutputNoticeSynthBtn->setVisible(listed && Doc->Settings.midiNameOut != QString::fromLatin1(kSynthName));
     OutputNotice->show();
@@ -353,15 +355,15 @@ void T_MainWindow::ShowOutputNotice(const QString& text) {
 
 void T_MainWindow::UseBuiltInSynth() {
     OutputNotice->hide();
-    Doc->Player->CloseOutput();
+    Doc->Player().CloseOutput();
     Doc->Settings.midiNameOut = QString::fromLatin1(kSynthName);
     outputTried_ = Doc->Settings.midiNameOut;
-    Doc->Player->OpenOutput(Doc->Settings.midiNameOut.toStdString(), *Doc->Devices);
+    Doc->Player().OpenOutput(Doc->Settings.midiNameOut.toStdString());
 }
 
 void T_MainWindow::closeEvent(QCloseEvent* event) {
     if (SongLoaded()) {
-        if (Doc->Player->PlayState() != 0) Doc->Player->StopAndWait();
+        Doc->StopPlayback();
         if (SongNeedsSaving()) {
             const auto answer =
                 Confirm(this, Doc->LanguageBase, Msg(956), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -160,8 +160,8 @@ public:
     bool NoteSounding = false;
 
     // --- transport ---
-    void PlayerNotified(int code, int param);
-    int BeatsPerBar = 4;
+    // The transport bar, the metronome and the karaoke page follow the player.
+    void FollowPlayer();
 
     // --- controls ---
     QMenu* PlikMnu = nullptr;
@@ -243,11 +243,6 @@ public:
     TSetWsffDlg* SetWsffDlg = nullptr;
     TSetRevoiceDlg* SetRevoiceDlg = nullptr;
     TSeparatorDlg* SeparatorDlg = nullptr;
-
-signals:
-    // The answer to a position query (41, 50, 55) for the window that asked:
-    // PlayerNotify `code` with `value`.
-    void PlayerAnswer(int window, int code, int value);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -148,32 +148,32 @@ void T_MainWindow::EkranGridKeyPress(int key) {
 }
 
 void T_MainWindow::SendToOutput(const TEventTab& e) {
-    TMidiSink* out = Doc->Player->Output();
-    if (!out) return;
+    TPlayerBridge& out = Doc->Player();
+    if (!out.HasOutput()) return;
     const int32_t code = e.Code();
     const auto data = [&e](std::size_t i) { return e.size() > i ? e[i] : 0; };
     if (code >= 0x90 && code <= 0x9F) {
         if (NoteSounding) return;
-        out->ShortMessage(PackShort(code, data(2), data(3)));
+        out.SendShort(PackShort(code, data(2), data(3)));
         NoteSounding = true;
     } else if ((code >= 0xA0 && code <= 0xBF) || (code >= 0xE0 && code <= 0xEF)) {
-        out->ShortMessage(PackShort(code, data(2), data(3)));
+        out.SendShort(PackShort(code, data(2), data(3)));
     } else if (code >= 0xC0 && code <= 0xDF) {
-        out->ShortMessage(PackShort(code, data(2)));
+        out.SendShort(PackShort(code, data(2)));
     } else if (code == kSysEx) {
         const int32_t count = std::max<int32_t>(0, std::min<int32_t>(data(2), static_cast<int32_t>(e.size()) - 3));
         std::vector<uint8_t> bytes;
         bytes.reserve(static_cast<std::size_t>(count) + 1);
         bytes.push_back(0xF0);
         for (int32_t i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(e[3 + static_cast<std::size_t>(i)]));
-        out->LongMessage(bytes.data(), bytes.size());
+        out.SendLong(bytes.data(), bytes.size());
     }
 }
 
 void T_MainWindow::EkranGridKeyRelease() {
     if (!NoteSounding) return;
-    if (TMidiSink* out = Doc->Player->Output())
-        for (int c = 0; c < 16; ++c) out->ShortMessage(PackShort(0xB0 + c, 123, 0));
+    if (Doc->Player().HasOutput())
+        for (int c = 0; c < 16; ++c) Doc->Player().SendShort(PackShort(0xB0 + c, 123, 0));
     NoteSounding = false;
 }
 

@@ -299,15 +299,16 @@ void T_MainWindow::GlobalTempoMnuClick() {
 void T_MainWindow::MultiEditMnuClick() {
     if (!SongLoaded()) return;
     const int index = MainPage->currentWidget() == EvtTab ? SelectedEvent() : -1;
+    int channel = -1;
     if (index >= 0) {
         const int32_t code = Doc->Song->Events[static_cast<std::size_t>(index)].Code();
-        if (code >= 0x80 && code <= 0xEF) MultiEditDlg->ChanelCmb->setCurrentIndex(code & 0x0F);
+        if (code >= 0x80 && code <= 0xEF) channel = code & 0x0F;
     }
     if (NewSongFlag) {
         MultiEditDlg->NewSongFlag = true;
         NewSongFlag = false;
     }
-    MultiEditDlg->exec();
+    MultiEditDlg->OpenOnChannel(channel);
 }
 
 void T_MainWindow::MgrSciezekMnuClick() {
@@ -467,7 +468,7 @@ void T_MainWindow::SetPlayInsMnuClick() {
     SetPlayDlg->midiNameOut = Doc->Settings.midiNameOut.toStdString();
     SetPlayDlg->SkokWstecz = Doc->Settings.SkokWstecz;
     SetPlayDlg->bCichaPauza = Doc->Settings.bCichaPauza;
-    SetPlayDlg->Devices = Doc->Devices.get();
+    SetPlayDlg->Devices = &Doc->Player().Devices();
     if (SetPlayDlg->exec() != QDialog::Accepted) return;
     Doc->InstrumentDefPath = SetPlayDlg->InstrumentDefPath;
     Doc->Settings.midiNameOut = QString::fromStdString(SetPlayDlg->midiNameOut);

@@ -233,16 +233,17 @@ void T_MainWindow::CreateTopPanel() {
     LogoImg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     LogoImg->installEventFilter(this);
     row->addWidget(LogoImg, 1);
-    connect(PlayImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdStart, 1 << 16 | 20); });
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdStop); });
-    connect(PauseOnImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdPause); });
-    connect(PauseOfImg, &QToolButton::clicked, this, [this] { Doc->Bridge->PostCommand(kCmdResume); });
-    connect(FastBtn, &QToolButton::pressed, this, [this] {
-        Doc->Bridge->PostCommand(kCmdSpeedDouble);
+    TPlayerBridge* player = &Doc->Player();
+    connect(PlayImg, &QToolButton::clicked, player, [player] { player->Start(1); });
+    connect(StopBtn, &QToolButton::clicked, player, &TPlayerBridge::Stop);
+    connect(PauseOnImg, &QToolButton::clicked, player, &TPlayerBridge::Pause);
+    connect(PauseOfImg, &QToolButton::clicked, player, &TPlayerBridge::Resume);
+    connect(FastBtn, &QToolButton::pressed, this, [this, player] {
+        player->SetSpeed(TPlaySpeed::Double);
         Karaoke->FastPressed();
     });
-    connect(FastBtn, &QToolButton::released, this, [this] { Doc->Bridge->PostCommand(kCmdSpeedNormal); });
-    connect(JumpBtn, &QToolButton::clicked, this, [this] { Doc->Bridge->Post({PlayerNotify, 40, 0}); });
+    connect(FastBtn, &QToolButton::released, player, [player] { player->SetSpeed(TPlaySpeed::Normal); });
+    connect(JumpBtn, &QToolButton::clicked, this, [this, player] { player->JumpBack(Doc->Settings.SkokWstecz); });
 }
 
 void T_MainWindow::CreateEventPage() {

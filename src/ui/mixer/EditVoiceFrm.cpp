@@ -324,7 +324,6 @@ TEditVoiceDlg::TEditVoiceDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
 
     connect(ZamknijBtn, &QPushButton::clicked, this, &TEditVoiceDlg::ZamknijBtnClick);
     connect(AnulujBtn, &QPushButton::clicked, this, &TEditVoiceDlg::AnulujBtnClick);
-    connect(Doc, &TSongDocument::Notified, Transport, &TTransport::Notified);
     LoadTexts();
 }
 
@@ -635,14 +634,13 @@ void TEditVoiceDlg::Executing() {
     const VelocityPitchDetails& d = Pane->Details();
     bool transposes = d.Channel.Transposition != 0;
     for (int i = 0; i < d.KeyCount(); ++i) transposes |= d.KeyDetails[static_cast<std::size_t>(i)].Transposition != 0;
-    if (!transposes || !Doc->Player || Doc->Player->PlayState() == 0) return;
-    if (Doc->Player->PlayState() > 0) TaktEdit->setText(QString::number(Doc->CurrentBar));
-    Doc->Player->StopAndWait();
+    if (!transposes || !Doc->Playing()) return;
+    if (Doc->Player().PlayState() > 0) Doc->Player().AskBar(this);
+    Doc->Player().StopAndWait();
 }
 
 void TEditVoiceDlg::Send(int status, int d1, int d2) {
-    if (!Doc->Player) return;
-    if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(status, d1, d2));
+    Doc->Player().SendShort(PackShort(status, d1, d2));
 }
 
 bool TEditVoiceDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -63,7 +63,14 @@ TKonsolaDlg::TKonsolaDlg(TSongDocument* doc, TMultiEditDlg* multiEdit, QWidget* 
     setModal(true);
     CreateControls();
     LoadTexts();
-    connect(Doc, &TSongDocument::Notified, this, &TKonsolaDlg::Notified);
+    TPlayerBridge* player = &Doc->Player();
+    connect(player, &TPlayerBridge::Started, this, [this](quint32 mask) {
+        ShowChannels(mask);
+        for (TStrip& s : Strips) s.So->show();
+    });
+    connect(player, &TPlayerBridge::ChannelsChanged, this, &TKonsolaDlg::ShowChannels);
+    connect(player, &TPlayerBridge::Activity, this, &TKonsolaDlg::ShowActivity);
+    connect(player, &TPlayerBridge::Stopped, this, &TKonsolaDlg::ShowStopped);
 }
 
 TKonsolaDlg::~TKonsolaDlg() = default;
@@ -136,13 +143,13 @@ QWidget* TKonsolaDlg::CreateStrip(int c) {
     s.So->hide();
     connect(s.OnI, &QToolButton::clicked, this, [this, c] {
         if (Doc->Playing())
-            Command(11, c + 65536);
+            Doc->Player().SetChannel(c, true);
         else
-            Command(10, c + 65536);
+            Doc->Player().Start(1, c);
     });
-    connect(s.OfI, &QToolButton::clicked, this, [this, c] { Command(11, c); });
+    connect(s.OfI, &QToolButton::clicked, this, [this, c] { Doc->Player().SetChannel(c, false); });
     connect(s.So, &QToolButton::clicked, this, [this, c] {
-        for (int i = 0; i < 16; ++i) Command(11, i == c ? i + 65536 : i);
+        for (int i = 0; i < 16; ++i) Doc->Player().SetChannel(i, i == c);
     });
     for (QToolButton* b : {s.OnI, s.OfI, s.So}) play->addWidget(b);
     v->addLayout(play);
@@ -222,7 +229,7 @@ void TKonsolaDlg::CreateControls() {
     SoloOffBtn = TextButton(this, QStringLiteral("SoloOffBtn"));
     connect(SoloOffBtn, &QToolButton::clicked, this, [this] {
         if (!Doc->Playing()) return;
-        for (int i = 0; i < 16; ++i) Command(11, i + 65536);
+        for (int i = 0; i < 16; ++i) Doc->Player().SetChannel(i, true);
     });
     bottom->addWidget(SoloOffBtn);
     bottom->addStretch(1);
@@ -560,8 +567,7 @@ void TKonsolaDlg::PGBtnClick(int c) {
 void TKonsolaDlg::PGBtnRightPress(int c) {
     if (!multiEdit_) return;
     AskToApply();
-    multiEdit_->ChanelCmb->setCurrentIndex(c);
-    multiEdit_->exec();
+    multiEdit_->OpenOnChannel(c);
     FormShow();
 }
 
@@ -590,48 +596,30 @@ bool TKonsolaDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TKonsolaDlg::SendControl(int channel, int number, int value) {
-    if (TMidiSink* out = Doc->Player->Output())
-        out->ShortMessage(PackShort(0xB0 + channel, number, std::clamp(value, 0, 127)));
+    Doc->Player().SendShort(PackShort(0xB0 + channel, number, std::clamp(value, 0, 127)));
 }
 
-void TKonsolaDlg::Command(int code, int param) {
-    Doc->Player->HandleCommand(code, param);
+void TKonsolaDlg::ShowChannels(quint32 mask) {
+    for (int c = 0; c < 16; ++c) {
+        const bool on = (mask >> c) & 1;
+        Strips[static_cast<std::size_t>(c)].OnI->setVisible(!on);
+        Strips[static_cast<std::size_t>(c)].OfI->setVisible(on);
+    }
 }
 
-void TKonsolaDlg::Notified(int code, int param) {
-    const auto pairs = [this](int mask) {
-        for (int c = 0; c < 16; ++c) {
-            const bool on = (mask >> c) & 1;
-            Strips[static_cast<std::size_t>(c)].OnI->setVisible(!on);
-            Strips[static_cast<std::size_t>(c)].OfI->setVisible(on);
+void TKonsolaDlg::ShowActivity(quint32 mask) {
+    for (int c = 0; c < 16; ++c)
+        if ((mask >> c) & 1) {
+            Strips[static_cast<std::size_t>(c)].NL->show();
+            Activity[static_cast<std::size_t>(c)] = 2;
         }
-    };
-    Transport->Notified(code, param);
-    switch (code) {
-        case 10:
-            pairs(param);
-            for (TStrip& s : Strips) s.So->show();
-            break;
-        case 11:
-            pairs(param);
-            break;
-        case 15:
-            for (int c = 0; c < 16; ++c)
-                if ((param >> c) & 1) {
-                    Strips[static_cast<std::size_t>(c)].NL->show();
-                    Activity[static_cast<std::size_t>(c)] = 2;
-                }
-            break;
-        case 20:
-            if (param == 0)
-                for (TStrip& s : Strips) {
-                    s.OnI->show();
-                    s.OfI->hide();
-                    s.So->hide();
-                }
-            break;
-        default:
-            break;
+}
+
+void TKonsolaDlg::ShowStopped() {
+    for (TStrip& s : Strips) {
+        s.OnI->show();
+        s.OfI->hide();
+        s.So->hide();
     }
 }
 

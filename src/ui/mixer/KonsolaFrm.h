@@ -108,7 +108,10 @@ public:
     void PGBtnRightPress(int channel);
     void PGBtnClick(int channel);
     void OctvBtnClick(int channel);
-    void Notified(int code, int param);
+    // The channel pairs follow the player: on, muted, notes sounding, stopped.
+    void ShowChannels(quint32 mask);
+    void ShowActivity(quint32 mask);
+    void ShowStopped();
     void TimerTick();
     // The save question when something changed; Yes applies.
     void AskToApply();
@@ -135,7 +138,6 @@ private:
     void NoteRangeLabels();
     void VelocityLabels();
     void SendControl(int channel, int number, int value);
-    void Command(int code, int param = 0);
     TMultiEditDlg* multiEdit_;
     TOctavaDlg* octava_ = nullptr;
     TEditVoiceDlg* voiceEditor_ = nullptr;

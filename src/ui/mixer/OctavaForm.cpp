@@ -199,6 +199,8 @@ void TOctavaDlg::ZastosujBtnClick() {
     const bool rule = RegulaChck->isChecked();
     const auto shift = static_cast<int8_t>(std::clamp(Shift, -24, 24));
     int span = Span;
+    // The caller's bar field keeps the bar that was playing.
+    if (Doc->Player().PlayState() > 0) Doc->Player().AskBar(parentWidget());
     Doc->Edit(
         StepName(windowTitle()), TEditGuard::StopFirst,
         [&](TGMidi2& song) {

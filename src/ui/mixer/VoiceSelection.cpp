@@ -138,12 +138,11 @@ void TVoiceSelection::PRGcmbChange() {
 void TVoiceSelection::MSBLSBcmbChange() {
     const std::optional<TChosenVoice> voice = Chosen();
     if (!voice || quiet_ > 0) return;
-    TMidiSink* out = Doc->Player && !silent_ ? Doc->Player->Output() : nullptr;
-    if (out) {
+    if (!silent_) {
         const int c = Channel & 0x0F;
-        out->ShortMessage(PackShort(0xB0 + c, 0, voice->Msb));
-        out->ShortMessage(PackShort(0xB0 + c, 32, voice->Lsb));
-        out->ShortMessage(PackShort(0xC0 + c, voice->Program));
+        Doc->Player().SendShort(PackShort(0xB0 + c, 0, voice->Msb));
+        Doc->Player().SendShort(PackShort(0xB0 + c, 32, voice->Lsb));
+        Doc->Player().SendShort(PackShort(0xC0 + c, voice->Program));
     }
     emit VoiceChanged(voice->Msb, voice->Lsb, voice->Program);
 }

@@ -47,7 +47,12 @@ TEditVelocDlg::TEditVelocDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     page->addLayout(bottom);
 
     connect(ZamknijBtn, &QPushButton::clicked, this, &TEditVelocDlg::ZamknijBtnClick);
-    connect(Doc, &TSongDocument::Notified, Transport, &TTransport::Notified);
+    // Executing stops playback: the multi-editor's bar field and this one keep the bar playing.
+    connect(Pane, &TVelocityPane::Executing, this, [this] {
+        if (Doc->Player().PlayState() <= 0) return;
+        Doc->Player().AskBar(parentWidget());
+        Doc->Player().AskBar(this);
+    });
     LoadTexts();
 }
 
@@ -73,12 +78,11 @@ void TEditVelocDlg::FormShow() {
     Pane->Reload();
     // The instrument plays the voice the caller found.
     const bool voice = MSB >= 0 && MSB < 128 && LSB >= 0 && LSB < 128 && Program >= 0 && Program < 128;
-    if (voice && Doc->Player)
-        if (TMidiSink* out = Doc->Player->Output()) {
-            out->ShortMessage(PackShort(0xB0 + Channel, 0, MSB));
-            out->ShortMessage(PackShort(0xB0 + Channel, 32, LSB));
-            out->ShortMessage(PackShort(0xC0 + Channel, Program));
-        }
+    if (voice) {
+        Doc->Player().SendShort(PackShort(0xB0 + Channel, 0, MSB));
+        Doc->Player().SendShort(PackShort(0xB0 + Channel, 32, LSB));
+        Doc->Player().SendShort(PackShort(0xC0 + Channel, Program));
+    }
 }
 
 void TEditVelocDlg::ZamknijBtnClick() {

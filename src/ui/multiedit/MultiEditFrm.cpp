@@ -88,7 +88,19 @@ TMultiEditDlg::TMultiEditDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     }
     setGeometry(r);
     connect(Doc, &TSongDocument::SongChanged, this, [this] { SongChanged(); });
-    connect(Doc, &TSongDocument::Notified, this, &TMultiEditDlg::Notified);
+    TPlayerBridge* player = &Doc->Player();
+    connect(player, &TPlayerBridge::Started, this, [this](quint32 mask) {
+        ShowChannels(mask);
+        for (QToolButton* b : {SoloImg, AllChImg}) b->show();
+    });
+    connect(player, &TPlayerBridge::ChannelsChanged, this, &TMultiEditDlg::ShowChannels);
+    connect(player, &TPlayerBridge::Stopped, this, [this] {
+        for (QToolButton* b : {SoloImg, AllChImg}) b->hide();
+        ChannelPlaying.fill(false);
+        ChannelImages();
+    });
+    connect(player, &TPlayerBridge::BeatPower, this, &TMultiEditDlg::FollowBeat);
+    connect(player, &TPlayerBridge::Restarted, this, &TMultiEditDlg::FollowRestart);
 }
 
 TMultiEditDlg::~TMultiEditDlg() {
@@ -346,25 +358,25 @@ void TMultiEditDlg::CreateControls() {
     AllChImg->hide();
     connect(PlayChImg, &QToolButton::clicked, this, [this] {
         if (Doc->Playing())
-            Command(11, ViewChannel + 65536);
+            Doc->Player().SetChannel(ViewChannel, true);
         else
-            Command(10, Transport->Bar() * 65536 + ViewChannel);
+            Doc->Player().Start(Transport->Bar(), ViewChannel);
     });
     connect(StopChImg, &QToolButton::clicked, this, [this] {
         bool others = false;
         for (int c = 0; c < 16; ++c)
             others = others || (c != ViewChannel && ChannelPlaying[static_cast<std::size_t>(c)]);
         if (others)
-            Command(11, ViewChannel);
+            Doc->Player().SetChannel(ViewChannel, false);
         else
-            Command(20, 0);
+            Doc->Player().Stop();
     });
     connect(SoloImg, &QToolButton::clicked, this, [this] {
-        for (int c = 0; c < 16; ++c) Command(11, c == ViewChannel ? c + 65536 : c);
+        for (int c = 0; c < 16; ++c) Doc->Player().SetChannel(c, c == ViewChannel);
     });
     connect(AllChImg, &QToolButton::clicked, this, [this] {
         if (!Doc->Playing()) return;
-        for (int c = 0; c < 16; ++c) Command(11, c + 65536);
+        for (int c = 0; c < 16; ++c) Doc->Player().SetChannel(c, true);
     });
     for (QToolButton* b : {PlayChImg, StopChImg, SoloImg, AllChImg}) bottom->addWidget(b);
     bottom->addStretch(1);
@@ -725,9 +737,9 @@ TTimelineHit TMultiEditDlg::ItemAt(TTimelineView&, int, int64_t) {
 // --- the mouse on the view ---
 
 void TMultiEditDlg::BeforePress(TTimelineView& view) {
-    if (Doc->Player->PlayState() != 0) {
-        if (Doc->Player->PlayState() > 0) TaktEdit->setText(QString::number(Doc->CurrentBar));
-        Doc->Player->StopAndWait();
+    if (Doc->Playing()) {
+        if (Doc->Player().PlayState() > 0) TaktEdit->setText(QString::number(Doc->Player().CurrentBar()));
+        Doc->Player().StopAndWait();
     }
     view.SetView(SongPos_(), TicksPerPixel);
 }
@@ -887,7 +899,7 @@ void TMultiEditDlg::ShowNoteDetails(int noteOn) {
     NutaImg->setProperty("picture", glyph);
     NutaImg->setPixmap(QIcon(QStringLiteral(":/pictures/") + glyph).pixmap(QSize(19, 20)));
     heldNoteKey_ = key;
-    if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(e.Code(), key, velocity));
+    Doc->Player().SendShort(PackShort(e.Code(), key, velocity));
 }
 
 void TMultiEditDlg::Moved(const TTimelineMouse& m) {
@@ -903,8 +915,7 @@ void TMultiEditDlg::Released(const TTimelineMouse& m) {
     if (SelectedNote >= 0) {
         const int note = SelectedNote;
         SelectedNote = -1;
-        if (TMidiSink* out = Doc->Player->Output())
-            out->ShortMessage(PackShort(0x90 + ViewChannel, Clamp127(heldNoteKey_), 0));
+        Doc->Player().SendShort(PackShort(0x90 + ViewChannel, Clamp127(heldNoteKey_), 0));
         const int key = G::KeyAt(y, VerticalOffset);
         const bool vertical = DragVertical;
         const TEventTab& e = Doc->Song->Events[static_cast<std::size_t>(note)];
@@ -964,10 +975,10 @@ bool TMultiEditDlg::eventFilter(QObject* watched, QEvent* event) {
             const int key = G::KeyAt(y, VerticalOffset);
             if (y <= G::kNoteBottom && key >= 0 && key <= 127) {
                 heldKey_ = key;
-                if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(0x90 + ViewChannel, key, 100));
+                Doc->Player().SendShort(PackShort(0x90 + ViewChannel, key, 100));
             }
         } else if (event->type() == QEvent::MouseButtonRelease && heldKey_ >= 0) {
-            if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(0x90 + ViewChannel, heldKey_, 0));
+            Doc->Player().SendShort(PackShort(0x90 + ViewChannel, heldKey_, 0));
             heldKey_ = -1;
         }
         return false;
@@ -978,46 +989,30 @@ bool TMultiEditDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TMultiEditDlg::Command(int code, int param) {
-    Doc->Player->HandleCommand(code, param);
+void TMultiEditDlg::OpenOnChannel(int channel) {
+    if (channel >= 0 && channel < 16) ChanelCmb->setCurrentIndex(channel);
+    exec();
 }
 
-void TMultiEditDlg::Notified(int code, int param) {
+void TMultiEditDlg::ShowChannels(quint32 mask) {
+    for (int c = 0; c < 16; ++c) ChannelPlaying[static_cast<std::size_t>(c)] = (mask >> c) & 1;
+    ChannelImages();
+}
+
+void TMultiEditDlg::FollowBeat(int d) {
+    const int64_t p = Doc->Song->Ppqn;
+    const int64_t b = d < 3 ? p << std::clamp(2 - d, 0, 2) : p >> std::min(d - 2, 62);
+    if (beatLength_ == 0) beatLength_ = b;
+    FollowTick += beatLength_;
+    beatLength_ = b;
+    if (isVisible()) SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
+}
+
+void TMultiEditDlg::FollowRestart(int bar, int beat) {
     const TRdzen& song = *Doc->Song;
-    Transport->Notified(code, param);
-    switch (code) {
-        case 10:
-        case 11:
-            for (int c = 0; c < 16; ++c) ChannelPlaying[static_cast<std::size_t>(c)] = (param >> c) & 1;
-            ChannelImages();
-            if (code == 11) break;
-            for (QToolButton* b : {SoloImg, AllChImg}) b->show();
-            break;
-        case 20:
-            if (param == 0) {
-                for (QToolButton* b : {SoloImg, AllChImg}) b->hide();
-                ChannelPlaying.fill(false);
-                ChannelImages();
-            }
-            break;
-        case 30: {
-            const int d = param;
-            const int64_t p = song.Ppqn;
-            const int64_t b = d < 3 ? p << std::clamp(2 - d, 0, 2) : p >> std::min(d - 2, 62);
-            if (beatLength_ == 0) beatLength_ = b;
-            FollowTick += beatLength_;
-            beatLength_ = b;
-            if (isVisible()) SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
-            break;
-        }
-        case 31:
-            beatLength_ = 0;
-            FollowTick = song.Loaded ? song.BarBeatToTick((param >> 16) & 0xFFFF, param & 0xFFFF) : 0;
-            SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
-            break;
-        default:
-            break;
-    }
+    beatLength_ = 0;
+    FollowTick = song.Loaded ? song.BarBeatToTick(bar, beat) : 0;
+    SongPos->setValue(static_cast<int>(std::clamp<int64_t>(FollowTick, 0, INT_MAX)));
 }
 
 }  // namespace sonaro::ui

@@ -163,7 +163,8 @@ public:
 public slots:
     void RangeToolClick(int tool);
     void WykonajBtnClick();
-    void Notified(int code, int param);
+    // Opens the editor (modal) on `channel`; outside 0..15 on the channel shown last.
+    void OpenOnChannel(int channel);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -198,7 +199,10 @@ private:
     void Edit(const std::function<void(TGMidi2&)>& change);
     template <class Dialog>
     void OpenEditor(Dialog* dialog, int event);
-    void Command(int code, int param = 0);
+    // The channel buttons and the view follow the player.
+    void ShowChannels(quint32 mask);
+    void FollowBeat(int power);
+    void FollowRestart(int bar, int beat);
     QPixmap KeyboardPicture(bool chords) const;
     void ChordChckClick();
     void AutoChordBtnClick();

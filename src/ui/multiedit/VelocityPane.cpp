@@ -413,17 +413,13 @@ void TVelocityPane::TransUpDoChange(int position) {
 
 void TVelocityPane::Sound(int key, int velocity) {
     Silence();
-    if (key < 0 || key > 127 || !Doc->Player) return;
-    if (TMidiSink* out = Doc->Player->Output()) {
-        out->ShortMessage(PackShort(0x90 + channel_, key, Clamp127(velocity)));
-        soundingKey_ = key;
-    }
+    if (key < 0 || key > 127) return;
+    if (Doc->Player().SendShort(PackShort(0x90 + channel_, key, Clamp127(velocity)))) soundingKey_ = key;
 }
 
 void TVelocityPane::Silence() {
     if (soundingKey_ < 0) return;
-    if (Doc->Player)
-        if (TMidiSink* out = Doc->Player->Output()) out->ShortMessage(PackShort(0x90 + channel_, soundingKey_, 0));
+    Doc->Player().SendShort(PackShort(0x90 + channel_, soundingKey_, 0));
     soundingKey_ = -1;
 }
 

@@ -27,8 +27,9 @@ TTransport::TTransport(TSongDocument* doc, QWidget* owner, TKind kind) : QObject
     jump->addWidget(TaktEdit, 0, 0);
     jump->addWidget(PlayBtn, 0, 1);
     jump->addWidget(SkokBtn, 0, 2);
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { Command(10, Bar() * 65536 + 20); });
-    connect(SkokBtn, &QToolButton::clicked, this, [this] { Command(80, Bar()); });
+    TPlayerBridge* player = &doc->Player();
+    connect(PlayBtn, &QToolButton::clicked, this, [this, player] { player->Start(Bar()); });
+    connect(SkokBtn, &QToolButton::clicked, this, [this, player] { player->Jump(Bar()); });
 
     if (kind != Full) {
         // The smaller windows: stop and back in a second row of the bar group.
@@ -51,18 +52,27 @@ TTransport::TTransport(TSongDocument* doc, QWidget* owner, TKind kind) : QObject
         for (QToolButton* b : {PlayImg, PauseOnImg, PauseOfImg, StopBtn, SlowBtn, FastBtn, JumpBtn}) row->addWidget(b);
         PauseOnImg->hide();
         PauseOfImg->hide();
-        connect(PlayImg, &QToolButton::clicked, this, [this] { Command(10, 0x10014); });
-        connect(PauseOnImg, &QToolButton::clicked, this, [this] { Command(30); });
-        connect(PauseOfImg, &QToolButton::clicked, this, [this] { Command(40); });
-        connect(SlowBtn, &QToolButton::pressed, this, [this] { Command(50); });
-        connect(SlowBtn, &QToolButton::released, this, [this] { Command(60); });
-        connect(FastBtn, &QToolButton::pressed, this, [this] { Command(70); });
-        connect(FastBtn, &QToolButton::released, this, [this] { Command(60); });
+        connect(PlayImg, &QToolButton::clicked, player, [player] { player->Start(1); });
+        connect(PauseOnImg, &QToolButton::clicked, player, &TPlayerBridge::Pause);
+        connect(PauseOfImg, &QToolButton::clicked, player, &TPlayerBridge::Resume);
+        connect(SlowBtn, &QToolButton::pressed, player, [player] { player->SetSpeed(TPlaySpeed::Half); });
+        connect(SlowBtn, &QToolButton::released, player, [player] { player->SetSpeed(TPlaySpeed::Normal); });
+        connect(FastBtn, &QToolButton::pressed, player, [player] { player->SetSpeed(TPlaySpeed::Double); });
+        connect(FastBtn, &QToolButton::released, player, [player] { player->SetSpeed(TPlaySpeed::Normal); });
     }
     StopBtn->setEnabled(false);
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Command(20); });
-    // Back to the start: the main window hears it and jumps from the current bar.
-    if (JumpBtn) connect(JumpBtn, &QToolButton::clicked, this, [this] { doc_->Bridge->Post({PlayerNotify, 40, 0}); });
+    connect(StopBtn, &QToolButton::clicked, player, &TPlayerBridge::Stop);
+    // Back from the bar playing by the user's jump-back setting.
+    if (JumpBtn)
+        connect(JumpBtn, &QToolButton::clicked, this, [this, player] { player->JumpBack(doc_->Settings.SkokWstecz); });
+
+    connect(player, &TPlayerBridge::Started, this, [this] { ShowState(Playing); });
+    connect(player, &TPlayerBridge::Stopped, this, [this] { ShowState(Stopped); });
+    connect(player, &TPlayerBridge::Paused, this, [this] { ShowState(Paused); });
+    connect(player, &TPlayerBridge::Resumed, this, [this] { ShowState(Playing); });
+    connect(player, &TPlayerBridge::BarAnswered, this, [this, owner](const QObject* window, int bar) {
+        if (window == owner) TaktEdit->setText(QString::number(bar));
+    });
 }
 
 void TTransport::AddChannelButtons(QWidget* parent, std::function<int()> channel) {
@@ -72,14 +82,14 @@ void TTransport::AddChannelButtons(QWidget* parent, std::function<int()> channel
     connect(PlayChImg, &QToolButton::clicked, this, [this, channel] {
         const int ch = channel();
         if (doc_->Playing()) {
-            for (int c = 0; c < 16; ++c) Command(11, c == ch ? c + 65536 : c);
+            for (int c = 0; c < 16; ++c) doc_->Player().SetChannel(c, c == ch);
         } else {
-            Command(10, Bar() * 65536 + ch);
+            doc_->Player().Start(Bar(), ch);
         }
     });
     connect(AllChImg, &QToolButton::clicked, this, [this] {
         if (!doc_->Playing()) return;
-        for (int c = 0; c < 16; ++c) Command(11, c + 65536);
+        for (int c = 0; c < 16; ++c) doc_->Player().SetChannel(c, true);
     });
 }
 
@@ -100,46 +110,33 @@ int TTransport::Bar() const {
     return ok ? bar : 1;
 }
 
-void TTransport::Command(int code, int param) {
-    doc_->Player->HandleCommand(code, param);
-}
-
-void TTransport::Notified(int code, int param) {
+void TTransport::ShowState(TState state) {
     const auto show = [](QToolButton* b, bool on) {
         if (b) b->setVisible(on);
     };
-    switch (code) {
-        case 10:
+    switch (state) {
+        case Playing:
             show(PlayImg, false);
             PlayBtn->hide();
             show(AllChImg, true);
             show(PauseOnImg, true);
+            show(PauseOfImg, false);
             SkokBtn->show();
             StopBtn->setEnabled(true);
             break;
-        case 20:
-            if (param == 0) {
-                show(PlayImg, true);
-                PlayBtn->show();
-                show(AllChImg, false);
-                show(PauseOnImg, false);
-                show(PauseOfImg, false);
-                SkokBtn->hide();
-                StopBtn->setEnabled(false);
-            } else if (param == 1) {
-                show(PauseOnImg, false);
-                show(PauseOfImg, true);
-                StopBtn->setEnabled(false);
-            } else if (param == 2) {
-                show(PauseOnImg, true);
-                show(PauseOfImg, false);
-                StopBtn->setEnabled(true);
-            }
+        case Stopped:
+            show(PlayImg, true);
+            PlayBtn->show();
+            show(AllChImg, false);
+            show(PauseOnImg, false);
+            show(PauseOfImg, false);
+            SkokBtn->hide();
+            StopBtn->setEnabled(false);
             break;
-        case 80:
-            TaktEdit->setText(QString::number(param));
-            break;
-        default:
+        case Paused:
+            show(PauseOnImg, false);
+            show(PauseOfImg, true);
+            StopBtn->setEnabled(false);
             break;
     }
 }

@@ -1,7 +1,8 @@
 // The transport of the song windows: play from the start, pause and resume,
 // stop, slower and faster while held, back to the start; and play from or
 // jump to the bar typed in TaktEdit. The buttons follow the player's
-// notifications (started, stopped, paused, the bar).
+// signals (started, stopped, paused, resumed); TaktEdit shows the bar that
+// was playing when the owner stopped playback (AskBar).
 #pragma once
 
 #include <QObject>
@@ -30,8 +31,6 @@ public:
     void LoadTexts(int languageBase);
     // TaktEdit as a bar number; 1 when it holds none.
     int Bar() const;
-    // Notifications 10 (started), 20 (stopped, paused, resumed) and 80 (bar).
-    void Notified(int code, int param);
 
     QGroupBox* PlayerGrp = nullptr;
     QToolButton* PlayImg = nullptr;
@@ -52,7 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Command(int code, int param = 0);
+    enum TState { Stopped, Playing, Paused };
+    void ShowState(TState state);
     TSongDocument* doc_;
 };
 
