@@ -135,9 +135,7 @@ void TPlayerBridge::Resume() {
 }
 
 void TPlayerBridge::SetSpeed(TPlaySpeed speed) {
-    Queue(speed == TPlaySpeed::Half     ? kCmdSpeedHalf
-          : speed == TPlaySpeed::Double ? kCmdSpeedDouble
-                                        : kCmdSpeedNormal);
+    Queue(speed == TPlaySpeed::Half ? kCmdSpeedHalf : speed == TPlaySpeed::Double ? kCmdSpeedDouble : kCmdSpeedNormal);
 }
 
 void TPlayerBridge::Jump(int bar) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "MidiSink.h"
+#include "PlayerMessages.h"
+#include "SmfBytes.h"
+#include "SongDocument.h"
 #include "UiCommon.h"
 
 namespace sonaro::test {
@@ -101,6 +105,34 @@ public:
 // Lets queued notifications and commands run.
 inline void Pump(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+// `bars` bars of 4/4 at 96 ticks a quarter, so slow (16.7 s a quarter) that
+// playback stays in the bar it started from: at every bar's start channel 1
+// sounds key 60 and channel 2 key 64 for two beats.
+inline Bytes SlowBarsSong(int bars = 12) {
+    Bytes track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};
+    for (int b = 0; b < bars; ++b)
+        track = Cat({track,
+                     Vlq(b == 0 ? 0 : 192),
+                     {0x90, 60, 100, 0x00, 0x91, 64, 100},
+                     Vlq(192),
+                     {0x90, 60, 0, 0x00, 0x91, 64, 0}});
+    return Smf(0, 1, 96, {Cat({track, Vlq(192), {0xFF, 0x2F, 0x00}})});
+}
+
+// Starts playback of the document's song at `bar` through the player and
+// waits until the player reports that bar.
+inline bool PlayingFromBar(sonaro::ui::TSongDocument& doc, int bar) {
+    doc.Player().Start(bar);
+    return QTest::qWaitFor([&] { return doc.Player().PlayState() > 0 && doc.Player().CurrentBar() == bar; });
+}
+
+// Posts a notification the way the player does, from outside the windows,
+// and lets it reach them.
+inline void PlayerNotifies(sonaro::ui::TSongDocument& doc, int code, int32_t param = 0) {
+    doc.Player().Inbox().Post({PlayerNotify, code, param});
+    Pump();
 }
 
 }  // namespace sonaro::test

@@ -33,7 +33,7 @@ struct Fixture {
     Fixture() {
         doc.ApplyLanguage(2000);
         doc.OpenDataFiles();
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
+        doc.Player().OpenOutput("Recorder");
         out = devices->Last;
         if (!out) qFatal("no recording output");
         dlg = std::make_unique<TChoseVoiceDlg>(&doc);
@@ -354,7 +354,7 @@ private slots:
     // Without an open output the voice is chosen all the same.
     void noOutputPlaysNothing() {
         Fixture f;
-        f.doc.Player->CloseOutput();
+        f.doc.Player().CloseOutput();
         f.dlg->Channel = 0;
         f.dlg->MSB = 121;
         f.dlg->LSB = 0;

@@ -93,11 +93,11 @@ struct Fixture {
     }
     // Playing, then paused: the player holds the list either way.
     void PlayAndPause() {
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
-        doc.Player->HandleCommand(kCmdStart, (1 << 16) | 16);
-        QTRY_VERIFY(doc.Player->PlayState() > 0);
-        doc.Player->HandleCommand(kCmdPause, 0);
-        QTRY_COMPARE(doc.Player->PlayState(), -1);
+        doc.Player().OpenOutput("Recorder");
+        doc.Player().Start(1);
+        QTRY_VERIFY(doc.Player().PlayState() > 0);
+        doc.Player().Pause();
+        QTRY_COMPARE(doc.Player().PlayState(), -1);
     }
 };
 
@@ -515,13 +515,13 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(dlg.InsertedIndex, -1);
         QVERIFY(f.All() == before);
-        QCOMPARE(f.doc.Player->PlayState(), -1);
+        QCOMPARE(f.doc.Player().PlayState(), -1);
 
         TEditCAFDlg caf(&f.doc);
         Open(caf, kChanAt);
         Child<QSlider>(&caf, "ValueBar")->setValue(99);
         QTest::mouseClick(Child<QPushButton>(&caf, "OkBtn"), Qt::LeftButton);
-        QCOMPARE(f.doc.Player->PlayState(), 0);
+        QCOMPARE(f.doc.Player().PlayState(), 0);
         QCOMPARE(f.Row(kChanAt), (std::vector<int32_t>{0, 0xD0, 99}));
     }
 

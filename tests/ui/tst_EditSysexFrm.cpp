@@ -74,7 +74,7 @@ struct Fixture {
     }
     std::vector<std::vector<int32_t>> All() const { return Rows(doc.Song->Events); }
     TRecordingSink* OpenOutput() {
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
+        doc.Player().OpenOutput("Recorder");
         return devices->Last;
     }
 };
@@ -461,7 +461,7 @@ private slots:
         d.TestBtn->click();
         QCOMPARE(d.StatusLbl->text(), QStringLiteral("Output Recorder did not take the message: the port is gone"));
         // No output: nothing to send to.
-        f.doc.Player->CloseOutput();
+        f.doc.Player().CloseOutput();
         d.TestBtn->click();
         QCOMPARE(d.StatusLbl->text(), QStringLiteral("No MIDI output is open: the message was not sent."));
         d.reject();

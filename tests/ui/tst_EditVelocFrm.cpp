@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -68,8 +69,8 @@ struct Fixture {
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "veloc.mid"); });
         if (!doc.SongLoaded()) qFatal("the test song did not load");
         original = doc.Song->Events;
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
-        out = static_cast<TFakeDevices*>(doc.Devices.get())->Last;
+        doc.Player().OpenOutput("Recorder");
+        out = static_cast<TFakeDevices&>(doc.Player().Devices()).Last;
         dlg = std::make_unique<TEditVelocDlg>(&doc);
     }
     void Open(int channel, int msb, int lsb, int program) {
@@ -278,17 +279,33 @@ private slots:
         f.Open(0, 0, 0, 0);
         auto* play = f.C<QToolButton>("PlayBtn");
         auto* stop = f.C<QToolButton>("StopBtn");
-        emit f.doc.Notified(10, 1);
+        PlayerNotifies(f.doc, kNotifyStarted, 1);
         QVERIFY(play->isHidden());
         QVERIFY(!f.C<QToolButton>("SkokBtn")->isHidden());
         QVERIFY(!f.C<QToolButton>("AllChImg")->isHidden());
         QVERIFY(stop->isEnabled());
-        emit f.doc.Notified(80, 7);
-        QCOMPARE(f.C<QLineEdit>("TaktEdit")->text(), QStringLiteral("7"));
-        emit f.doc.Notified(20, 0);
+        PlayerNotifies(f.doc, kNotifyState, kStateStopped);
         QVERIFY(!play->isHidden());
         QVERIFY(f.C<QToolButton>("SkokBtn")->isHidden());
         QVERIFY(!stop->isEnabled());
+    }
+
+    // Execute stops playback; the bar field keeps the bar that was playing,
+    // and Play starts there again.
+    void executeWhilePlayingKeepsTheBar() {
+        Fixture f;
+        const Bytes song = SlowBarsSong();
+        f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "bars.mid"); });
+        f.Open(0, 0, 0, 0);
+        QVERIFY(PlayingFromBar(f.doc, 7));
+        f.Drag("MinBar", 40);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(f.doc.Player().PlayState(), 0);
+        QCOMPARE(f.C<QLineEdit>("TaktEdit")->text(), QStringLiteral("7"));
+        QSignalSpy restarted(&f.doc.Player(), &TPlayerBridge::Restarted);
+        QTest::mouseClick(f.C<QToolButton>("PlayBtn"), Qt::LeftButton);
+        QTRY_VERIFY(!restarted.isEmpty());
+        QCOMPARE(restarted.front().front().toInt(), 7);
     }
 };
 

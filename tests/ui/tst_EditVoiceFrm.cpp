@@ -86,8 +86,8 @@ struct Fixture {
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "voice.mid"); });
         if (!doc.SongLoaded()) qFatal("the test song did not load");
         original = doc.Song->Events;
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
-        out = static_cast<TFakeDevices*>(doc.Devices.get())->Last;
+        doc.Player().OpenOutput("Recorder");
+        out = static_cast<TFakeDevices&>(doc.Player().Devices()).Last;
         dlg = std::make_unique<TEditVoiceDlg>(&doc);
         dlg->Console = &console;
     }

@@ -223,30 +223,30 @@ private slots:
 
     void metronomeFollowsTheReportedBeats() {
         Fixture f(RollSong());
-        f.w->PlayerNotified(kNotifyPosition, 1 << 16 | 1);
+        PlayerNotifies(*f.w->Doc, kNotifyPosition, 1 << 16 | 1);
         const auto beat = [&](int numerator) {
-            f.w->PlayerNotified(kNotifyBeat, numerator);
+            PlayerNotifies(*f.w->Doc, kNotifyBeat, numerator);
             return f.w->MetronomLbl->text();
         };
         QCOMPARE(beat(4), QStringLiteral("001-02"));
         QCOMPARE(beat(3), QStringLiteral("001-03"));  // beat 2 shown, numerator 3
         QCOMPARE(beat(3), QStringLiteral("002-01"));
-        f.w->PlayerNotified(kNotifyPosition, 5 << 16 | 4);  // 4 beats again, beat 4 shown
+        PlayerNotifies(*f.w->Doc, kNotifyPosition, 5 << 16 | 4);  // 4 beats again, beat 4 shown
         QCOMPARE(beat(3), QStringLiteral("006-01"));
     }
 
     void rollFollowsPlaybackOnlyOnTheKaraokePage() {
         Fixture f(RollSong());
-        f.w->PlayerNotified(kNotifyPosition, 2 << 16 | 1);
+        PlayerNotifies(*f.w->Doc, kNotifyPosition, 2 << 16 | 1);
         QCOMPARE(f.k->SongPos->value(), 384);
-        f.w->PlayerNotified(kNotifyBeatPower, 2);
+        PlayerNotifies(*f.w->Doc, kNotifyBeatPower, 2);
         QCOMPARE(f.k->SongPos->value(), 480);
-        f.w->PlayerNotified(kNotifyBeatPower, 3);  // an eighth: the quarter before it counts first
+        PlayerNotifies(*f.w->Doc, kNotifyBeatPower, 3);  // an eighth: the quarter before it counts first
         QCOMPARE(f.k->SongPos->value(), 576);
-        f.w->PlayerNotified(kNotifyBeatPower, 3);
+        PlayerNotifies(*f.w->Doc, kNotifyBeatPower, 3);
         QCOMPARE(f.k->SongPos->value(), 624);
         f.w->MainPage->setCurrentWidget(f.w->EvtTab);
-        f.w->PlayerNotified(kNotifyBeatPower, 3);
+        PlayerNotifies(*f.w->Doc, kNotifyBeatPower, 3);
         QCOMPARE(f.k->SongPos->value(), 624);
         QVERIFY(f.k->RealTimeRecBtn->isEnabled());
         f.w->FastBtn->pressed();
@@ -255,10 +255,10 @@ private slots:
 
     void lyricNotificationsMoveTheHighlight() {
         Fixture f(RollSong());
-        f.w->PlayerNotified(kNotifyLyricCount, 0);
-        f.w->PlayerNotified(kNotifyLyric, 0);
+        PlayerNotifies(*f.w->Doc, kNotifyLyricCount, 0);
+        PlayerNotifies(*f.w->Doc, kNotifyLyric, 0);
         QCOMPARE(f.k->CurrentLyric, 1);
-        f.w->PlayerNotified(kNotifyLyricCount, 0);
+        PlayerNotifies(*f.w->Doc, kNotifyLyricCount, 0);
         QCOMPARE(f.k->CurrentLyric, 0);
     }
 
@@ -348,7 +348,7 @@ private slots:
         Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
         for (int i = 0; i < 16; ++i) track = Cat({track, {0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}});
         Fixture f(Smf(0, 1, 96, {Cat({track, kEnd})}));
-        f.w->Doc->Player->SetOutput(std::make_unique<TRecordingSink>(nullptr, "Recorder"));
+        f.w->Doc->Player().OpenOutput("Recorder");
         f.k->LangCmb->setCurrentText(QStringLiteral("polski"));
         f.k->InsertMemo->setPlainText(QString::fromUtf8("Pałac księżyca"));
         f.k->PodzielBtn->click();
@@ -360,7 +360,7 @@ private slots:
             QTest::qWait(120);
             f.k->RealTimeRecBtn->click();
         }
-        QTRY_COMPARE(f.w->Doc->Player->PlayState(), 0);
+        QTRY_COMPARE(f.w->Doc->Player().PlayState(), 0);
         QCOMPARE(f.k->Index.Lyrics().size(), std::size_t{5});
         const auto ticks = f.TicksOf(kMetaLyric);
         for (std::size_t i = 1; i < ticks.size(); ++i) QVERIFY(ticks[i] >= ticks[i - 1]);

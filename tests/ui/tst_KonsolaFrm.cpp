@@ -56,7 +56,7 @@ struct Fixture {
         const Bytes song = ConsoleSong();
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "console.mid"); });
         if (!doc.SongLoaded()) qFatal("the test song did not load");
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
+        doc.Player().OpenOutput("Recorder");
         dlg = std::make_unique<TKonsolaDlg>(&doc, nullptr);
         dlg->show();
         devices->Last->Take();
@@ -169,17 +169,20 @@ private slots:
 
     void theSwitchesFollowThePlayer() {
         Fixture f;
-        f.dlg->Notified(10, 0b101);
+        PlayerNotifies(f.doc, kNotifyStarted, 0b101);
         QVERIFY(!f.dlg->PlayImg->isVisible() && f.dlg->SkokBtn->isVisible() && f.dlg->StopBtn->isEnabled());
         QVERIFY(f.Strip(0).OfI->isVisible() && !f.Strip(0).OnI->isVisible());
         QVERIFY(f.Strip(1).OnI->isVisible() && f.Strip(1).So->isVisible());
-        f.dlg->Notified(15, 0b10);
+        PlayerNotifies(f.doc, kNotifyActivity, 0b10);
         QVERIFY(f.Strip(1).NL->isVisible());
         for (int tick = 0; tick < 3; ++tick) f.dlg->TimerTick();
         QVERIFY(!f.Strip(1).NL->isVisible());
-        f.dlg->Notified(80, 12);
+        f.doc.Player().AskBar(f.dlg.get());
+        QCOMPARE(f.dlg->TaktEdit->text(), QStringLiteral("1"));
+        PlayerNotifies(f.doc, kNotifyPosition, 12 << 16 | 1);
+        f.doc.Player().AskBar(f.dlg.get());
         QCOMPARE(f.dlg->TaktEdit->text(), QStringLiteral("12"));
-        f.dlg->Notified(20, 0);
+        PlayerNotifies(f.doc, kNotifyState, kStateStopped);
         QVERIFY(f.dlg->PlayImg->isVisible() && !f.dlg->SkokBtn->isVisible() && !f.Strip(0).So->isVisible());
         // The bar entry takes digits only.
         f.dlg->TaktEdit->clear();

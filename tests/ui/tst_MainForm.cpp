@@ -99,7 +99,7 @@ int RowWith(T_MainWindow& w, const QString& eventText) {
 void ShowWithOutput(T_MainWindow& w) {
     w.show();
     QApplication::setActiveWindow(&w);
-    QTRY_VERIFY(w.Doc->Player->HasOutput());
+    QTRY_VERIFY(w.Doc->Player().HasOutput());
 }
 
 // Every caption a user reads on the window: buttons, tool tips, group and tab
@@ -414,9 +414,9 @@ private slots:
         TFakeDevices* devices = nullptr;
         auto w = Start({rig.WriteFile("small.mid", SmallSong())}, QStringLiteral("en_GB"), &devices);
         ShowWithOutput(*w);
-        QCOMPARE(QString::fromStdString(w->Doc->Player->OutputName()), QStringLiteral("Recorder"));
+        QCOMPARE(QString::fromStdString(w->Doc->Player().OutputName()), QStringLiteral("Recorder"));
         w->PlayImg->click();
-        QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
+        QTRY_VERIFY(w->Doc->Player().PlayState() != 0);
         QTRY_VERIFY(w->StopBtn->isEnabled());
         w->WalidatorMnu->trigger();
         QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 971));
@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(rig.Messages.back().Text, ui::Tx(2000, 958));
         QCOMPARE(w->EventModel->rowCount(), 11);
         w->StopBtn->click();
-        QTRY_COMPARE(w->Doc->Player->PlayState(), 0);
+        QTRY_COMPARE(w->Doc->Player().PlayState(), 0);
         QTRY_VERIFY(w->PlayImg->isVisibleTo(w.get()));
         const std::size_t before = w->Doc->Song->Log.size();
         w->WalidatorMnu->trigger();
@@ -437,12 +437,12 @@ private slots:
         QVERIFY(!w->XgStdProgress->isVisible());
         // Moving an event is never refused, but the player lets go of the list first.
         w->PlayImg->click();
-        QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
+        QTRY_VERIFY(w->Doc->Player().PlayState() != 0);
         const int last = w->EventModel->rowCount() - 2;  // the last event before the end
         w->SelectRow(last);
         const QString at = Cell(*w, last, 1);
         w->Up10Btn->click();
-        QCOMPARE(w->Doc->Player->PlayState(), 0);
+        QCOMPARE(w->Doc->Player().PlayState(), 0);
         QVERIFY(Cell(*w, w->SelectedRow(), 1) != at);
     }
 
@@ -533,9 +533,9 @@ private slots:
         const std::vector<TEventTab> original = w->Doc->Song->Events;
         w->TextToLyricMnu->trigger();  // runs while playing too; here before it
         w->PlayImg->click();
-        QTRY_VERIFY(w->Doc->Player->PlayState() != 0);
+        QTRY_VERIFY(w->Doc->Player().PlayState() != 0);
         w->UndoMnu->trigger();
-        QCOMPARE(w->Doc->Player->PlayState(), 0);
+        QCOMPARE(w->Doc->Player().PlayState(), 0);
         QVERIFY(w->Doc->Song->Events == original);
     }
 

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -55,7 +56,7 @@ struct Fixture {
         const Bytes song = ManagerSong();
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "manager.mid"); });
         if (!doc.SongLoaded()) qFatal("the test song did not load");
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
+        doc.Player().OpenOutput("Recorder");
         original = Rows(doc.Song->Events);
         dlg = std::make_unique<TMgrSciezekDlg>(&doc);
         dlg->Timer->stop();
@@ -225,10 +226,33 @@ private slots:
     void aDropWhilePlayingStopsFirst() {
         Fixture f;
         f.dlg->PlayImg->click();
-        QVERIFY(f.doc.Playing());
+        QTRY_VERIFY(f.doc.Playing());
         f.dlg->DropOnBin(2);
         QVERIFY(!f.doc.Playing());
         QCOMPARE(f.Summary(2), QString());
+    }
+
+    // A drop stops playback; TaktEdit keeps the bar that was playing, and
+    // Play starts there again.
+    void aDropWhilePlayingKeepsTheBar_data() {
+        QTest::addColumn<QString>("target");
+        for (const char* t : {"icon", "slot", "bin"}) QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void aDropWhilePlayingKeepsTheBar() {
+        QFETCH(QString, target);
+        Fixture f;
+        const Bytes song = SlowBarsSong();
+        f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "bars.mid"); });
+        QVERIFY(PlayingFromBar(f.doc, 7));
+        if (target == QStringLiteral("icon")) f.dlg->DropOnIcon(1, 0);
+        if (target == QStringLiteral("slot")) f.dlg->DropOnSlot(1, 5, false);
+        if (target == QStringLiteral("bin")) f.dlg->DropOnBin(1);
+        QVERIFY(!f.doc.Playing());
+        QCOMPARE(f.dlg->TaktEdit->text(), QStringLiteral("7"));
+        QSignalSpy restarted(&f.doc.Player(), &TPlayerBridge::Restarted);
+        f.dlg->PlayBtn->click();
+        QTRY_VERIFY(!restarted.isEmpty());
+        QCOMPARE(restarted.front().front().toInt(), 7);
     }
 
     void executeAtTheEdgeOfTheScale_data() {
@@ -306,15 +330,15 @@ private slots:
         QToolButton* on = f.dlg->findChild<QToolButton*>(QStringLiteral("OnI04"));
         QVERIFY(!f.doc.Playing());
         on->click();
-        QVERIFY(f.doc.Playing());
-        QCOMPARE(f.doc.Player->ChannelMask(), 1u << 3);
+        QTRY_VERIFY(f.doc.Playing());
+        QCOMPARE(f.doc.Player().ChannelMask(), 1u << 3);
         QTRY_VERIFY(f.Column(3).OfI->isVisible());
         QVERIFY(!on->isVisible() && f.dlg->StopImg->isVisible() && !f.dlg->PlayImg->isVisible());
         // While playing, another channel joins and the first is muted.
         f.Column(0).OnI->click();
-        QCOMPARE(f.doc.Player->ChannelMask(), (1u << 3) | 1u);
+        QTRY_COMPARE(f.doc.Player().ChannelMask(), (1u << 3) | 1u);
         f.Column(3).OfI->click();
-        QCOMPARE(f.doc.Player->ChannelMask(), 1u);
+        QTRY_COMPARE(f.doc.Player().ChannelMask(), 1u);
         f.dlg->StopImg->click();
         QTRY_VERIFY(f.dlg->PlayImg->isVisible());
         QVERIFY(on->isVisible() && !f.Column(3).OfI->isVisible());
@@ -322,15 +346,13 @@ private slots:
 
     void activityLights() {
         Fixture f;
-        emit f.doc.Notified(15, 1 << 3);
+        PlayerNotifies(f.doc, kNotifyActivity, 1 << 3);
         QVERIFY(f.Column(3).NL->isVisible());
         QVERIFY(!f.Column(2).NL->isVisible());
         for (int tick = 0; tick < 2; ++tick) f.dlg->TimerTick();
         QVERIFY(f.Column(3).NL->isVisible());
         f.dlg->TimerTick();
         QVERIFY(!f.Column(3).NL->isVisible());
-        emit f.doc.Notified(80, 7);
-        QCOMPARE(f.dlg->TaktEdit->text(), QStringLiteral("7"));
     }
 
     void theSplitterHookGetsTheVoice() {

@@ -267,27 +267,35 @@ private slots:
     // follows the restart position and the beats, and everything returns on stop.
     void theViewFollowsPlayback() {
         Fixture f;
-        emit f.doc.Notified(10, 0b11);  // started, channels 1 and 2
+        PlayerNotifies(f.doc, kNotifyStarted, 0b11);  // channels 1 and 2
         QVERIFY(f.dlg->PlayImg->isHidden());
         QVERIFY(f.dlg->StopBtn->isEnabled());
         QVERIFY(f.dlg->ChannelPlaying[0] && f.dlg->ChannelPlaying[1] && !f.dlg->ChannelPlaying[2]);
-        emit f.doc.Notified(31, 2 << 16 | 1);  // restart at 002-01
+        PlayerNotifies(f.doc, kNotifyPosition, 2 << 16 | 1);  // restart at 002-01
         QCOMPARE(f.dlg->SongPos->value(), 384);
-        emit f.doc.Notified(30, 2);  // a quarter beat passed
+        PlayerNotifies(f.doc, kNotifyBeatPower, 2);  // a quarter beat passed
         QCOMPARE(f.dlg->SongPos->value(), 384 + 96);
-        emit f.doc.Notified(30, 3);  // an eighth: the quarter before it is what passed
+        PlayerNotifies(f.doc, kNotifyBeatPower, 3);  // an eighth: the quarter before it is what passed
         QCOMPARE(f.dlg->SongPos->value(), 384 + 96 + 96);
-        emit f.doc.Notified(30, 3);
+        PlayerNotifies(f.doc, kNotifyBeatPower, 3);
         QCOMPARE(f.dlg->SongPos->value(), 384 + 96 + 96 + 48);
-        emit f.doc.Notified(20, 0);  // stopped
+        PlayerNotifies(f.doc, kNotifyState, kStateStopped);
         QVERIFY(!f.dlg->PlayImg->isHidden());
         QVERIFY(!f.dlg->StopBtn->isEnabled());
         QVERIFY(!f.dlg->ChannelPlaying[0]);
-        // Jump back is asked of the main window, through the player's notifications.
-        QSignalSpy asked(&f.doc, &TSongDocument::Notified);
+    }
+
+    // Jump back goes the user's number of bars back from the bar playing.
+    void jumpBackFromTheBarPlaying() {
+        Fixture f;
+        const Bytes song = SlowBarsSong();
+        f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "bars.mid"); });
+        f.doc.Settings.SkokWstecz = 3;
+        QVERIFY(PlayingFromBar(f.doc, 9));
+        QSignalSpy restarted(&f.doc.Player(), &TPlayerBridge::Restarted);
         f.dlg->JumpBtn->click();
-        QTRY_COMPARE(asked.count(), 1);
-        QCOMPARE(asked.front().front().toInt(), 40);
+        QTRY_VERIFY(!restarted.isEmpty());
+        QCOMPARE(restarted.front().front().toInt(), 6);
     }
 
     void noteEndsArePaintedOnlyWhenAsked() {

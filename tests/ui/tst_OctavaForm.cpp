@@ -5,11 +5,15 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
+#include "KonsolaFrm.h"
 #include "OctavaForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -205,6 +209,33 @@ private slots:
     }
 
     // No shift: Cancel, no change, no snapshot, no step.
+    // Apply stops playback; the caller's bar field keeps the bar that was
+    // playing, and the caller's Play starts there again.
+    void applyWhilePlayingKeepsTheCallersBar() {
+        Fixture f;
+        f.doc.OpenDataFiles();
+        const Bytes song = SlowBarsSong();
+        f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "bars.mid"); });
+        TKonsolaDlg console(&f.doc, nullptr);
+        auto* dlg = new TOctavaDlg(&f.doc, &console);
+        dlg->Channel = 0;
+        dlg->Span = 60 * 256 + 60;
+        dlg->show();
+        dlg->RegulaChck->setChecked(true);
+        dlg->NiskieBar->setValue(0);
+        dlg->WysokieBar->setValue(127);
+        dlg->OctUpDn->setValue(1);
+        QVERIFY(PlayingFromBar(f.doc, 7));
+        QTest::mouseClick(dlg->ZastosujBtn, Qt::LeftButton);
+        QCOMPARE(f.doc.Player().PlayState(), 0);
+        QCOMPARE(f.Keys(0, 100).front(), 72);
+        QCOMPARE(console.TaktEdit->text(), QStringLiteral("7"));
+        QSignalSpy restarted(&f.doc.Player(), &TPlayerBridge::Restarted);
+        console.PlayBtn->click();
+        QTRY_VERIFY(!restarted.isEmpty());
+        QCOMPARE(restarted.front().front().toInt(), 7);
+    }
+
     void applyWithoutShiftChangesNothing_data() {
         QTest::addColumn<bool>("rule");
         QTest::newRow("rule") << true;

@@ -5,10 +5,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
+#include "MgrSciezekFrm.h"
 #include "SeparatorFrm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -53,7 +57,7 @@ struct Fixture {
         const QByteArray bytes = shipped.readAll();
         doc.SysexIni.OpenBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                rig.Dir.filePath("defsysex.ini").toStdString());
-        doc.Player->OpenOutput("Recorder", *doc.Devices);
+        doc.Player().OpenOutput("Recorder");
         out = devices->Last;
         if (!out) qFatal("no recording output");
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "split.mid"); });
@@ -228,6 +232,26 @@ private slots:
         QCOMPARE(f.doc.Editor().History().UndoSteps(), steps + 1);
         QVERIFY(f.doc.Undo());
         QCOMPARE(Rows(f.doc.Song->Events), before);
+    }
+
+    // Execute stops playback; the channels manager's bar field keeps the bar
+    // that was playing, and its Play starts there again.
+    void executeWhilePlayingKeepsTheCallersBar() {
+        Fixture f(SlowBarsSong());
+        TMgrSciezekDlg manager(&f.doc);
+        f.dlg->Caller = &manager;
+        f.Open(0, 0, 0, 0, true);
+        f.dlg->NoteList->selectAll();
+        f.dlg->ChanelCmb->setCurrentIndex(0);
+        QVERIFY(PlayingFromBar(f.doc, 7));
+        QTest::mouseClick(f.dlg->OkBtn, Qt::LeftButton);
+        QCOMPARE(f.doc.Player().PlayState(), 0);
+        QVERIFY(f.doc.Song->Events != Load(SlowBarsSong())->Events);
+        QCOMPARE(manager.TaktEdit->text(), QStringLiteral("7"));
+        QSignalSpy restarted(&f.doc.Player(), &TPlayerBridge::Restarted);
+        manager.PlayBtn->click();
+        QTRY_VERIFY(!restarted.isEmpty());
+        QCOMPARE(restarted.front().front().toInt(), 7);
     }
 
     // Without a free channel, or without a selected key, Execute closes the

@@ -163,10 +163,8 @@ void TKaraokePage::CreateControls() {
         const int bar = OdTaktEdit->text().toInt(&ok);
         return ok ? bar : 1;
     };
-    connect(QPlayBtn, &QToolButton::clicked, this,
-            [this, barOfEdit] { Doc->Player().Start(barOfEdit()); });
-    connect(SkokBtn, &QToolButton::clicked, this,
-            [this, barOfEdit] { Doc->Player().Jump(barOfEdit()); });
+    connect(QPlayBtn, &QToolButton::clicked, this, [this, barOfEdit] { Doc->Player().Start(barOfEdit()); });
+    connect(SkokBtn, &QToolButton::clicked, this, [this, barOfEdit] { Doc->Player().Jump(barOfEdit()); });
 
     auto* tools = new QHBoxLayout();
     InsertGrp = Named(new QGroupBox(this), "InsertGrp");
