@@ -10,6 +10,8 @@
 //
 // The player only has the recording output; every file the program is asked
 // to write goes into a temporary folder.
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -72,6 +74,10 @@ std::deque<std::string> gRecent;  // the last actions, oldest first
 uint32_t gSeed = 0;
 std::atomic<int64_t> gStepStartMs{0};
 std::atomic<bool> gStepRunning{false};
+// Every action, one line each as it starts, flushed: the record that stays
+// when a sanitizer ends the process without calling back. Removed after a run
+// that passed.
+std::FILE* gActionLog = nullptr;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -668,6 +674,10 @@ private:
     void Note(const QString& line) {
         std::lock_guard<std::mutex> lock(gRecentLock);
         gRecent.push_back(line.toStdString());
+        if (gActionLog) {
+            std::fprintf(gActionLog, "%s\n", gRecent.back().c_str());
+            std::fflush(gActionLog);
+        }
         while (gRecent.size() > 60) gRecent.pop_front();
     }
 
@@ -786,6 +796,12 @@ void StartWatchdog(int seconds) {
 
 }  // namespace
 
+// A report of undefined behaviour comes with its stack.
+extern "C" const char* __ubsan_default_options();
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
+
 int main(int argc, char** argv) {
     TOptionsParsed o;
     if (const char* s = std::getenv("SONARO_SOAK_SECONDS")) o.Seconds = std::atof(s);
@@ -807,7 +823,12 @@ int main(int argc, char** argv) {
         }
     }
     gSeed = o.Seed;
-    std::printf("soak: seed %u, %.0f s (replay: --seed %u)\n", o.Seed, o.Seconds, o.Seed);
+    const std::string logPath = (fs::temp_directory_path() /
+                                 ("sonaro-soak-" + std::to_string(o.Seed) + "-" + std::to_string(::getpid()) + ".log"))
+                                    .string();
+    gActionLog = std::fopen(logPath.c_str(), "w");
+    std::printf("soak: seed %u, %.0f s (replay: --seed %u); actions logged to %s\n", o.Seed, o.Seconds, o.Seed,
+                logPath.c_str());
     std::fflush(stdout);
 #ifdef SOAK_HAS_SANITIZER_CALLBACK
     __sanitizer_set_death_callback(OnDeath);
@@ -831,5 +852,14 @@ int main(int argc, char** argv) {
     SonaroInitResources();
     StartWatchdog(o.WatchdogSeconds);
     TSoak soak(o);
-    return soak.Run();
+    const int result = soak.Run();
+    if (gActionLog) {
+        std::fclose(gActionLog);
+        gActionLog = nullptr;
+        if (result == 0)
+            std::remove(logPath.c_str());
+        else
+            std::printf("soak: the actions of this run are in %s\n", logPath.c_str());
+    }
+    return result;
 }
