@@ -46,7 +46,7 @@
 #include <random>
 #include <thread>
 
-#include "EventListModel.h"
+#include "EventListRows.h"
 #include "SmfBytes.h"
 #include "SongFollower.h"
 #include "UiTestRig.h"
@@ -172,7 +172,8 @@ public:
 
     int Run() {
         if (!Prepare()) return 2;
-        end_ = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(options_.Seconds * 1000));
+        start_ = Clock::now();
+        end_ = start_ + std::chrono::milliseconds(static_cast<int64_t>(options_.Seconds * 1000));
         QTimer::singleShot(0, [this] { Step(); });
         QApplication::exec();
         Finish();
@@ -332,9 +333,17 @@ private:
         static const Qt::Key kKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left,   Qt::Key_Right,
                                         Qt::Key_Return, Qt::Key_Insert,   Qt::Key_Delete, Qt::Key_Space,
                                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,   Qt::Key_End};
-        const int rows = w.EventModel->rowCount();
+        const int rows = w.Rows.RowCount();
         if (rows > 0 && Chance(30)) {
-            const int row = Pick(static_cast<std::size_t>(rows));
+            // Half the time a row of a random kind of event, so that every
+            // event editor comes up, not only the note editor.
+            int row = Pick(static_cast<std::size_t>(rows));
+            if (Chance(50)) {
+                const auto& kinds = EventKinds();
+                const TEventKind& k = kinds[Pick(kinds.size())];
+                const int found = w.Rows.FindNext(Chance(50) ? -1 : row, k.codeLow, k.codeHigh);
+                if (found >= 0) row = found;
+            }
             Act(QStringLiteral("main/event list"), QStringLiteral("event list: select row %1").arg(row),
                 [&] { w.SelectRow(row); });
             return;
@@ -688,7 +697,8 @@ private:
             main_->close();
             main_.reset();
         }
-        std::printf("soak: %lld actions in %.0f s, seed %u%s\n", static_cast<long long>(actions_), options_.Seconds,
+        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        std::printf("soak: %lld actions in %.0f s, seed %u%s\n", static_cast<long long>(actions_), seconds,
                     options_.Seed, failed_ ? " (FAILED)" : "");
         for (const auto& [area, n] : perArea_) std::printf("  %8d  %s\n", n, qPrintable(area));
         std::fflush(stdout);
@@ -770,7 +780,7 @@ private:
     int karaokeSongs_ = 0;
     QString saveFolder_;
     int saves_ = 0;
-    Clock::time_point end_;
+    Clock::time_point start_, end_;
     bool opened_ = false;
     bool failed_ = false;
     bool closing_ = false;
