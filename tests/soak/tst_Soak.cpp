@@ -222,7 +222,7 @@ private:
         const Bytes header = Header(1, 2, 96);
         std::copy(header.begin(), header.end(), noise.begin());
         songs_ << rig_.WriteFile(QStringLiteral("songs/noise.mid"), noise);
-        karaokeSongs_ = 4;
+        realSongs_ = real;
         saveFolder_ = QString::fromStdString((root / "saved").string());
 
         auto& h = ui::Hooks();
@@ -264,7 +264,8 @@ private:
         main_->show();
         QApplication::setActiveWindow(main_.get());
         Pump(20);
-        std::printf("soak: %d real songs, %d karaoke songs, 2 bad files\n", real, karaokeSongs_);
+        std::printf("soak: %d real songs, %d generated songs (karaoke and bad files)\n", real,
+                    static_cast<int>(songs_.size()) - real);
         return true;
     }
 
@@ -706,10 +707,9 @@ private:
 
     QString PickSong() {
         // The karaoke songs and the bad files come up as often as the real ones.
-        const int generated = karaokeSongs_ + 2;
-        const int real = static_cast<int>(songs_.size()) - generated;
-        if (real > 0 && Chance(60)) return songs_[Pick(static_cast<std::size_t>(real))];
-        return songs_[real + Pick(static_cast<std::size_t>(generated))];
+        const int generated = static_cast<int>(songs_.size()) - realSongs_;
+        if (realSongs_ > 0 && Chance(60)) return songs_[Pick(realSongs_)];
+        return songs_[realSongs_ + Pick(generated)];
     }
 
     QString RandomText(bool lines) {
@@ -777,7 +777,7 @@ private:
     TUiRig rig_;
     std::unique_ptr<T_MainWindow> main_;
     QStringList songs_;
-    int karaokeSongs_ = 0;
+    int realSongs_ = 0;  // the first songs_; the generated ones follow
     QString saveFolder_;
     int saves_ = 0;
     Clock::time_point start_, end_;
