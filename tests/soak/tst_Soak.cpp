@@ -833,6 +833,8 @@ int main(int argc, char** argv) {
         }
     }
     gSeed = o.Seed;
+    // A sanitizer ends the process without flushing: every line goes out whole.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string logPath = (fs::temp_directory_path() /
                                  ("sonaro-soak-" + std::to_string(o.Seed) + "-" + std::to_string(::getpid()) + ".log"))
                                     .string();
