@@ -339,14 +339,19 @@ private:
             // Half the time a row of a random kind of event, so that every
             // event editor comes up, not only the note editor.
             int row = Pick(static_cast<std::size_t>(rows));
+            bool edit = false;
             if (Chance(50)) {
                 const auto& kinds = EventKinds();
                 const TEventKind& k = kinds[Pick(kinds.size())];
                 const int found = w.Rows.FindNext(Chance(50) ? -1 : row, k.codeLow, k.codeHigh);
                 if (found >= 0) row = found;
+                edit = Chance(50);
             }
-            Act(QStringLiteral("main/event list"), QStringLiteral("event list: select row %1").arg(row),
-                [&] { w.SelectRow(row); });
+            Act(QStringLiteral("main/event list"),
+                QStringLiteral("event list: select row %1%2").arg(row).arg(edit ? ", Enter" : ""), [&] {
+                    w.SelectRow(row);
+                    if (edit) QTest::keyClick(w.EkranGrid, Qt::Key_Return);
+                });
             return;
         }
         const Qt::Key key = kKeys[Pick(std::size(kKeys))];
