@@ -409,6 +409,26 @@ private slots:
         QVERIFY(w->Doc->Song->IsChanged());
     }
 
+    // A row selected on the list stays selected while the karaoke page shows
+    // another song: the list's commands then touch nothing of the new song.
+    void listCommandsUnderTheKaraokePageTouchNoOtherSong() {
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        w->SelectRow(2);
+        w->MainPage->setCurrentWidget(w->KarTab);
+        w->OpenRoutine(rig.WriteFile("other.mid", FormatOneSong()));
+        const auto before = w->Doc->Song->Events;
+        for (QAction* a : {w->UsunPop, w->EdytujPop, w->WstawPop, w->OfsetPop}) {
+            TOnDialog<QDialog> editor([](QDialog&) {});
+            a->trigger();
+            Pump();
+            QVERIFY2(!editor.Seen(), qPrintable(a->objectName()));
+        }
+        w->Dn10Btn->click();
+        QVERIFY(w->Doc->Song->Events == before);
+        QVERIFY(!w->Doc->Editor().History().CanUndo());
+    }
+
     void playbackRefusesListChangesAndValidation() {
         TUiRig rig;
         TFakeDevices* devices = nullptr;

@@ -192,7 +192,7 @@ void T_MainWindow::FindBtnClick() {
 }
 
 void T_MainWindow::MoveSelected(int ticks) {
-    if (!SongLoaded()) return;
+    if (!SongLoaded() || MainPage->currentWidget() != EvtTab) return;
     const int row = SelectedRow();
     if (row < 0 || row >= Rows.RowCount()) return;
     const int index = Rows.RowIndex[static_cast<std::size_t>(row)];
@@ -221,9 +221,10 @@ void T_MainWindow::RevBtnClick() {
     RebuildEventList();
 }
 
-// The event of the selected row, or -1.
+// The event of the selected row, or -1. The rows are read again only while
+// their page shows: under the karaoke page they may be of an older song.
 int T_MainWindow::SelectedEvent() const {
-    if (!SongLoaded()) return -1;
+    if (!SongLoaded() || MainPage->currentWidget() != EvtTab) return -1;
     const int row = SelectedRow();
     if (row < 0 || row >= Rows.RowCount()) return -1;
     return Rows.RowIndex[static_cast<std::size_t>(row)];
@@ -285,7 +286,7 @@ void T_MainWindow::OfsetPopClick() {
 }
 
 void T_MainWindow::UsunPopClick() {
-    if (!SongLoaded()) return;
+    if (!SongLoaded() || MainPage->currentWidget() != EvtTab) return;
     if (Playing()) {
         Info(this, Doc->LanguageBase, Msg(968));
         return;
