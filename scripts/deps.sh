@@ -28,6 +28,9 @@ SONARO_PLAYER_PACKAGES=(librtmidi-dev libfluidsynth-dev fluid-soundfont-gm)
 SONARO_TEXT_PACKAGES=(libhyphen-dev hyphen-pl hyphen-en-us hyphen-de hyphen-sk hyphen-nl)
 # What its tests add: a JACK server to play into.
 SONARO_PLAYER_TEST_PACKAGES=(jackd2)
+# The benchmarks, which the tests build (without running them) so that they
+# keep building.
+SONARO_BENCH_PACKAGES=(libbenchmark-dev)
 # The windows: Qt 6 Widgets with SVG pictures, Qt's own texts in the five
 # languages, and the fonts the lists use.
 SONARO_UI_PACKAGES=(qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev fonts-liberation

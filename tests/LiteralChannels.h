@@ -52,14 +52,17 @@ inline void Checksum(TEventTab& r, int first) {
     r[static_cast<std::size_t>(last - 1)] = (128 - sum % 128) % 128;
 }
 
+// PartOf finds a form only in a record long enough for the element written;
+// the size checks say so to the optimiser too, which otherwise reckons with a
+// copy short enough to be held inline.
 inline void Readdress(TEventTab& r, int form, int c) {
-    if (form == 1) r[7] = c;
-    if (form == 2) r[9] = c;
-    if (form == 3) {
+    if (form == 1 && r.size() > 7) r[7] = c;
+    if (form == 2 && r.size() > 9) r[9] = c;
+    if (form == 3 && r.size() > 12) {
         r[12] = c;
         Checksum(r, 12);
     }
-    if (form == 4) {
+    if (form == 4 && r.size() > 8) {
         int lo = c < 9 ? c + 1 : (c == 9 ? 0 : c);
         r[8] = (r[8] & 0xF0) + lo;
         if (r[3] == 0x41 && r[2] >= 7 && static_cast<int>(r.size()) - 1 <= 257) Checksum(r, 7);

@@ -5,6 +5,7 @@
 
 #include "ChannelEdits.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -13,12 +14,6 @@ namespace {
 
 using R = std::vector<std::vector<int32_t>>;
 const TEventTab kEot{0, kEndOfTrack, 0};
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 std::vector<int64_t> Ticks(const std::vector<TEventTab>& ev) {
     std::vector<int64_t> r;
     int64_t t = 0;

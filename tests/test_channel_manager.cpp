@@ -5,6 +5,7 @@
 
 #include "ChannelManager.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 #include "VoiceMap.h"
 
 using namespace sonaro;
@@ -13,12 +14,6 @@ using namespace sonaro::test;
 namespace {
 
 const TEventTab kEot{0, kEndOfTrack, 0};
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int d, int ch, int number, int value) {
     return {d, 0xB0 + ch, number, value};
 }

@@ -6,15 +6,13 @@
 
 #include "ChannelSplit.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
 
 namespace {
 
-TEventTab On(int delta, int channel, int key, int velocity) {
-    return TEventTab(delta, 0x90 + channel, key, velocity);
-}
 TEventTab Cc(int channel, int controller, int value) {
     return TEventTab(0, 0xB0 + channel, controller, value);
 }
@@ -45,22 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyTable,
     ::testing::Values(
         KeyTableCase{"drums",
-                     {On(0, 9, 36, 100), On(0, 9, 42, 90), On(10, 9, 36, 0), On(0, 9, 42, 0), On(0, 9, 38, 80),
-                      On(0, 9, 35, 1), On(0, 9, 36, 64), On(5, 9, 38, 0), On(0, 9, 35, 0), On(0, 9, 36, 0)},
+                     {On(0, 36, 9, 100), On(0, 42, 9, 90), On(10, 36, 9, 0), On(0, 42, 9, 0), On(0, 38, 9, 80),
+                      On(0, 35, 9, 1), On(0, 36, 9, 64), On(5, 38, 9, 0), On(0, 35, 9, 0), On(0, 36, 9, 0)},
                      9,
                      {{42, 1}, {38, 1}, {36, 2}, {35, 1}}},
         KeyTableCase{"other channels and note offs do not count",
-                     {On(0, 0, 60, 100), On(0, 1, 61, 100), On(0, 0, 62, 0), On(0, 0, 60, 0), On(0, 1, 61, 0)},
+                     {On(0, 60, 0, 100), On(0, 61, 1, 100), On(0, 62, 0, 0), On(0, 60, 0, 0), On(0, 61, 1, 0)},
                      0,
                      {{60, 1}}},
-        KeyTableCase{"a channel without notes", {On(0, 0, 60, 100), On(0, 0, 60, 0)}, 3, {}},
+        KeyTableCase{"a channel without notes", {On(0, 60, 0, 100), On(0, 60, 0, 0)}, 3, {}},
         KeyTableCase{"keys outside 0..127 are left out",
-                     {On(0, 2, 128, 100), On(0, 2, 0, 5), On(0, 2, 127, 5)},
+                     {On(0, 128, 2, 100), On(0, 0, 2, 5), On(0, 127, 2, 5)},
                      2,
                      {{127, 1}, {0, 1}}},
-        KeyTableCase{"channel 16", {On(0, 15, 64, 100)}, 15, {{64, 1}}},
-        KeyTableCase{"channel out of range", {On(0, 0, 60, 100)}, 16, {}},
-        KeyTableCase{"negative channel", {On(0, 0, 60, 100)}, -1, {}}),
+        KeyTableCase{"channel 16", {On(0, 64, 15, 100)}, 15, {{64, 1}}},
+        KeyTableCase{"channel out of range", {On(0, 60, 0, 100)}, 16, {}},
+        KeyTableCase{"negative channel", {On(0, 60, 0, 100)}, -1, {}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -79,7 +77,7 @@ TEST(KeyTable, CountsAsTheStatisticsOfOneKey) {
     };
     for (int i = 0; i < 2000; ++i) {
         if (i == 700) events.push_back(TEventTab({0, kMetaMarker, 6, 'M', 'a', 'i', 'n', ' ', 'A'}));
-        events.push_back(On(next(3), next(16), next(128), next(3) == 0 ? 0 : 1 + next(127)));
+        events.push_back(On(next(3), next(128), next(16), next(3) == 0 ? 0 : 1 + next(127)));
     }
     events.push_back(kEot);
     auto song = SongOf(events);
@@ -102,10 +100,10 @@ TEST(FreeChannels, AreThoseWithoutANoteOn) {
     } cases[] = {
         {"empty song", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {"notes on 1 and 10, controllers on 2",
-         {On(0, 0, 60, 100), Cc(1, 7, 100), On(0, 9, 36, 100), On(0, 0, 60, 0), On(0, 9, 36, 0)},
+         {On(0, 60, 0, 100), Cc(1, 7, 100), On(0, 36, 9, 100), On(0, 60, 0, 0), On(0, 36, 9, 0)},
          {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}},
         {"a lone note off does not use a channel",
-         {On(0, 4, 60, 0)},
+         {On(0, 60, 4, 0)},
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     };
     for (const Case& c : cases) {
@@ -114,7 +112,7 @@ TEST(FreeChannels, AreThoseWithoutANoteOn) {
         EXPECT_EQ(FreeChannels(*SongOf(events)), c.want) << c.name;
     }
     std::vector<TEventTab> all;
-    for (int ch = 0; ch < 16; ++ch) all.push_back(On(0, ch, 60, 100));
+    for (int ch = 0; ch < 16; ++ch) all.push_back(On(0, 60, ch, 100));
     all.push_back(kEot);
     EXPECT_TRUE(FreeChannels(*SongOf(all)).empty());
 }
@@ -196,8 +194,8 @@ TEST(ChannelVoices, TheLastProgramChangeWithTheBankInForce) {
         int channel;
         TChannelVoice want;
     } cases[] = {
-        {"channel 10 without a program change", {On(0, 9, 36, 100)}, 9, {120, 0, 0, true, false}},
-        {"channel 1 without a program change", {On(0, 0, 60, 100)}, 0, {0, 0, 0, true, false}},
+        {"channel 10 without a program change", {On(0, 36, 9, 100)}, 9, {120, 0, 0, true, false}},
+        {"channel 1 without a program change", {On(0, 60, 0, 100)}, 0, {0, 0, 0, true, false}},
         {"channel 10 program change without bank select", {Pc(9, 16)}, 9, {120, 0, 16, true, false}},
         {"bank select then program", {Cc(2, 0, 121), Cc(2, 32, 1), Pc(2, 5)}, 2, {121, 1, 5, true, false}},
         {"a bank select after the program waits for the next one",
@@ -209,9 +207,9 @@ TEST(ChannelVoices, TheLastProgramChangeWithTheBankInForce) {
          {Cc(4, 0, 63), Cc(4, 32, 32), Pc(4, 1), Cc(4, 0, 0), Cc(4, 32, 0), Pc(4, 2)},
          4,
          {0, 0, 2, false, false}},
-        {"a note before a program change", {On(0, 5, 60, 100), Pc(5, 3)}, 5, {0, 0, 3, true, true}},
-        {"a note off before a program change is no note", {On(0, 5, 60, 0), Pc(5, 3)}, 5, {0, 0, 3, true, false}},
-        {"other channels leave it alone", {Cc(1, 0, 121), Pc(1, 7), On(0, 6, 60, 100)}, 6, {0, 0, 0, true, false}},
+        {"a note before a program change", {On(0, 60, 5, 100), Pc(5, 3)}, 5, {0, 0, 3, true, true}},
+        {"a note off before a program change is no note", {On(0, 60, 5, 0), Pc(5, 3)}, 5, {0, 0, 3, true, false}},
+        {"other channels leave it alone", {Cc(1, 0, 121), Pc(1, 7), On(0, 60, 6, 100)}, 6, {0, 0, 0, true, false}},
     };
     for (const Case& c : cases) {
         std::vector<TEventTab> events = c.events;

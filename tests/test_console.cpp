@@ -7,6 +7,7 @@
 
 #include "Console.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -15,9 +16,6 @@ namespace {
 
 using R = std::vector<std::vector<int32_t>>;
 
-TEventTab On(int d, int ch, int key, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
 TEventTab Cc(int d, int ch, int ctl, int val) {
     return {d, 0xB0 + ch, ctl, val};
 }
@@ -104,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleRead,
     ::testing::Values(
         ModelCase{"first note before any controller keeps the defaults, later changes are marked",
-                  {On(0, 0, 60), Cc(0, 0, 7, 50), Cc(0, 0, 91, 10), Cc(0, 0, 10, 20), Cc(0, 0, 71, 5), Cc(0, 0, 93, 9),
+                  {On(0, 60, 0), Cc(0, 0, 7, 50), Cc(0, 0, 91, 10), Cc(0, 0, 10, 20), Cc(0, 0, 71, 5), Cc(0, 0, 93, 9),
                    Cc(0, 0, 94, 9), Eot()},
                   0,
                   0,
@@ -114,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                           m.SoundControllerEvents[0] = kChangedLater;
                       })},
         ModelCase{
-            "a note off (velocity 0) is a first note too", {On(0, 0, 60, 0), Cc(0, 0, 7, 50), Eot()}, 0, 0, Mix(0)},
+            "a note off (velocity 0) is a first note too", {On(0, 60, 0, 0), Cc(0, 0, 7, 50), Eot()}, 0, 0, Mix(0)},
         ModelCase{"drum channel without program keeps bank 120",
-                  {Cc(0, 9, 7, 90), On(0, 9, 36), Eot()},
+                  {Cc(0, 9, 7, 90), On(0, 36, 9), Eot()},
                   9,
                   1,
                   Mix(9,
@@ -125,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.LevelEvents[kLevelVolume] = 0;
                       })},
         ModelCase{"drum channel program without bank select takes bank 0",
-                  {Pc(0, 9, 16), On(0, 9, 36), Eot()},
+                  {Pc(0, 9, 16), On(0, 36, 9), Eot()},
                   9,
                   1,
                   Mix(9,
@@ -135,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.ProgramEvent = 0;
                       })},
         ModelCase{"drum channel program takes the pending bank",
-                  {Cc(0, 9, 0, 126), Pc(0, 9, 16), On(0, 9, 36), Eot()},
+                  {Cc(0, 9, 0, 126), Pc(0, 9, 16), On(0, 36, 9), Eot()},
                   9,
                   2,
                   Mix(9,
@@ -146,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.ProgramEvent = 1;
                       })},
         ModelCase{"two programs before the note: the later one with the banks in force at it",
-                  {Cc(0, 0, 0, 8), Pc(0, 0, 1), Cc(0, 0, 32, 2), Pc(0, 0, 5), Text(0, "x"), On(0, 0, 60), Eot()},
+                  {Cc(0, 0, 0, 8), Pc(0, 0, 1), Cc(0, 0, 32, 2), Pc(0, 0, 5), Text(0, "x"), On(0, 60, 0), Eot()},
                   0,
                   5,
                   Mix(0,
@@ -159,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.ProgramEvent = 3;
                       })},
         ModelCase{"bank selects without a program are the voice's events, the values stay",
-                  {Cc(0, 0, 0, 8), Cc(0, 0, 32, 3), On(0, 0, 60), Eot()},
+                  {Cc(0, 0, 0, 8), Cc(0, 0, 32, 3), On(0, 60, 0), Eot()},
                   0,
                   2,
                   Mix(0,
@@ -168,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.BankLsbEvent = 1;
                       })},
         ModelCase{"bank select after the first note does not count",
-                  {Pc(0, 0, 4), On(0, 0, 60), Cc(0, 0, 0, 8), Pc(0, 0, 9), Eot()},
+                  {Pc(0, 0, 4), On(0, 60, 0), Cc(0, 0, 0, 8), Pc(0, 0, 9), Eot()},
                   0,
                   1,
                   Mix(0,
@@ -178,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.VoiceChangesLater = true;
                       })},
         ModelCase{"a pan after the first note makes the pan event -2, the value stays",
-                  {Cc(0, 0, 10, 20), On(0, 0, 60), Cc(0, 0, 10, 30), Eot()},
+                  {Cc(0, 0, 10, 20), On(0, 60, 0), Cc(0, 0, 10, 30), Eot()},
                   0,
                   1,
                   Mix(0,
@@ -187,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.PanEvent = kChangedLater;
                       })},
         ModelCase{"a volume after the first note leaves the volume event",
-                  {Cc(0, 0, 7, 90), Cc(0, 0, 7, 95), On(0, 0, 60), Cc(0, 0, 7, 30), Eot()},
+                  {Cc(0, 0, 7, 90), Cc(0, 0, 7, 95), On(0, 60, 0), Cc(0, 0, 7, 30), Eot()},
                   0,
                   2,
                   Mix(0,
@@ -197,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       })},
         ModelCase{"levels and sound controllers before the note, each in its slot",
                   {Cc(0, 0, 91, 11), Cc(0, 0, 93, 12), Cc(0, 0, 94, 13), Cc(0, 0, 77, 1), Cc(0, 0, 76, 2),
-                   Cc(0, 0, 78, 3), Cc(0, 1, 7, 5), On(0, 0, 60), Eot()},
+                   Cc(0, 0, 78, 3), Cc(0, 1, 7, 5), On(0, 60, 0), Eot()},
                   0,
                   7,
                   Mix(0,
@@ -212,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.SoundControllerEvents[7] = 5;
                       })},
         ModelCase{"a channel without notes: every setting in the song counts",
-                  {Cc(0, 0, 7, 50), On(0, 1, 60), Cc(0, 0, 10, 20), Pc(0, 0, 3), Eot()},
+                  {Cc(0, 0, 7, 50), On(0, 60, 1), Cc(0, 0, 10, 20), Pc(0, 0, 3), Eot()},
                   0,
                   -1,
                   Mix(0,
@@ -224,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.Program = 3;
                           m.ProgramEvent = 3;
                       })},
-        ModelCase{"nothing after the End of Track is read", {On(0, 1, 60), Eot(), Cc(0, 0, 7, 50)}, 0, -1, Mix(0)}));
+        ModelCase{"nothing after the End of Track is read", {On(0, 60, 1), Eot(), Cc(0, 0, 7, 50)}, 0, -1, Mix(0)}));
 
 struct DrumCase {
     const char* name;
@@ -272,10 +270,10 @@ std::array<int32_t, 8> Events(std::size_t slot, int32_t e) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleDrums,
     ::testing::Values(DrumCase{"level of key 36 before the first drum note",
-                               Join({Nrpn(26, 36, 100), {On(0, 9, 36), Eot()}}), 36, Values(6, 100), Events(6, 2)},
+                               Join({Nrpn(26, 36, 100), {On(0, 36, 9), Eot()}}), 36, Values(6, 100), Events(6, 2)},
                       DrumCase{"a note of another channel does not end the drum set-up",
-                               Join({{On(0, 0, 60)}, Nrpn(24, 36, 70), {Eot()}}), 36, Values(4, 70), Events(4, 3)},
-                      DrumCase{"after the first drum note ignored", Join({{On(0, 9, 36)}, Nrpn(26, 36, 100), {Eot()}}),
+                               Join({{On(0, 60, 0)}, Nrpn(24, 36, 70), {Eot()}}), 36, Values(4, 70), Events(4, 3)},
+                      DrumCase{"after the first drum note ignored", Join({{On(0, 36, 9)}, Nrpn(26, 36, 100), {Eot()}}),
                                36, kDefaults, kNone},
                       DrumCase{"after controller 101 ignored until 98 and 99 come again",
                                Join({Nrpn(26, 36, 100),
@@ -315,7 +313,7 @@ TEST(ConsoleChanged, EachValueAgainstItsValueAsRead) {
         {"drum key value", [](TConsoleModel& m) { m.DrumKeySettings[127].Values[7] = 63; }, true},
         {"voice handed over (255 as read)", [](TConsoleModel& m) { m.MixAsRead[2].Program = 255; }, true},
     };
-    auto song = SongOf({On(0, 0, 60), Eot()});
+    auto song = SongOf({On(0, 60, 0), Eot()});
     for (const Case& c : cases) {
         TConsoleModel m = Read(*song);
         c.change(m);
@@ -454,11 +452,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleApply,
     ::testing::Values(
         ApplyCase{"volume 100 to 50 scales a later 80 to 40",
-                  {Cc(5, 0, 7, 100), On(10, 0, 60), Cc(20, 0, 7, 80), On(30, 0, 60, 0), Eot(1)},
+                  {Cc(5, 0, 7, 100), On(10, 60, 0), Cc(20, 0, 7, 80), On(30, 60, 0, 0), Eot(1)},
                   [](TConsoleModel& m) { m.ChannelMix[0].Levels[kLevelVolume] = 50; },
                   {{5, 0xB0, 7, 50}, {10, 0x90, 60, 100}, {20, 0xB0, 7, 40}, {30, 0x90, 60, 0}, {1, kEndOfTrack, 0}}},
         ApplyCase{"no chorus event: 10 goes before the first note, later 30 become 127",
-                  {On(10, 0, 60), Cc(20, 0, 93, 30), On(30, 0, 60, 0), Cc(0, 1, 93, 30), Eot()},
+                  {On(10, 60, 0), Cc(20, 0, 93, 30), On(30, 60, 0, 0), Cc(0, 1, 93, 30), Eot()},
                   [](TConsoleModel& m) { m.ChannelMix[0].Levels[kLevelChorus] = 10; },
                   {{10, 0xB0, 93, 10},
                    {0, 0x90, 60, 100},
@@ -467,14 +465,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0xB1, 93, 30},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"no volume event: 90 goes in front of the note, behind a program change",
-                  {Text(3, "a"), On(10, 0, 60), Eot()},
+                  {Text(3, "a"), On(10, 60, 0), Eot()},
                   [](TConsoleModel& m) {
                       m.ChannelMix[0].Levels[kLevelVolume] = 90;
                       m.ChannelMix[0].Program = 5;
                   },
                   {{3, kMetaText, 1, 'a'}, {10, 0xC0, 5}, {0, 0xB0, 7, 90}, {0, 0x90, 60, 100}, {0, kEndOfTrack, 0}}},
         ApplyCase{"a voice differing in bank LSB: program in place, banks before the song's first program",
-                  {Cc(0, 1, 7, 100), Pc(4, 1, 3), Pc(5, 0, 5), On(6, 0, 60), On(0, 1, 62), Eot()},
+                  {Cc(0, 1, 7, 100), Pc(4, 1, 3), Pc(5, 0, 5), On(6, 60, 0), On(0, 62, 1), Eot()},
                   [](TConsoleModel& m) {
                       // The voice editor's hand-over: the voice is written whatever it was.
                       m.MixAsRead[0].BankMsb = m.MixAsRead[0].BankLsb = m.MixAsRead[0].Program = 255;
@@ -489,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0x91, 62, 100},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"bank selects of two channels: the higher channel first",
-                  {Pc(2, 3, 1), On(3, 0, 60), On(0, 2, 60), Eot()},
+                  {Pc(2, 3, 1), On(3, 60, 0), On(0, 60, 2), Eot()},
                   [](TConsoleModel& m) {
                       m.ChannelMix[0].BankMsb = 8;
                       m.ChannelMix[2].BankLsb = 1;
@@ -503,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0x92, 60, 100},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"bank selects go before a program change put in before the first one of the song",
-                  {On(10, 0, 60), Pc(5, 1, 3), On(0, 1, 60), Eot()},
+                  {On(10, 60, 0), Pc(5, 1, 3), On(0, 60, 1), Eot()},
                   [](TConsoleModel& m) {
                       m.ChannelMix[0].Program = 7;
                       m.ChannelMix[0].BankMsb = 8;
@@ -515,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0x91, 60, 100},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"every setting missing: the order in front of the first note",
-                  {On(7, 3, 60), Eot()},
+                  {On(7, 60, 3), Eot()},
                   [](TConsoleModel& m) {
                       TChannelMix& c = m.ChannelMix[3];
                       c.Program = 1;
@@ -540,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0x93, 60, 100},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"drum key 38 level 100: NRPN just before the first drum note, after the channel's settings",
-                  {On(4, 0, 60), On(6, 9, 38), Eot()},
+                  {On(4, 60, 0), On(6, 38, 9), Eot()},
                   [](TConsoleModel& m) {
                       m.DrumKeySettings[38].Values[6] = 100;
                       m.DrumKeySettings[36].Values[4] = 60;
@@ -557,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0x99, 38, 100},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"drum settings without a drum note go before the End of Track, behind bank selects",
-                  {On(4, 0, 60), Eot(8)},
+                  {On(4, 60, 0), Eot(8)},
                   [](TConsoleModel& m) {
                       m.DrumKeySettings[38].Values[6] = 100;
                       m.ChannelMix[0].BankMsb = 3;
@@ -569,28 +567,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0xB9, 6, 100},
                    {0, kEndOfTrack, 0}}},
         ApplyCase{"existing drum entry is written in place",
-                  Join({Nrpn(26, 38, 90), {On(1, 9, 38), Eot()}}),
+                  Join({Nrpn(26, 38, 90), {On(1, 38, 9), Eot()}}),
                   [](TConsoleModel& m) { m.DrumKeySettings[38].Values[6] = 100; },
                   {{0, 0xB9, 99, 26}, {0, 0xB9, 98, 38}, {0, 0xB9, 6, 100}, {1, 0x99, 38, 100}, {0, kEndOfTrack, 0}}},
         ApplyCase{"a channel without notes: in place yes, insertion no",
-                  {Cc(0, 0, 7, 100), On(3, 1, 60), Eot()},
+                  {Cc(0, 0, 7, 100), On(3, 60, 1), Eot()},
                   [](TConsoleModel& m) {
                       m.ChannelMix[0].Levels[kLevelVolume] = 50;
                       m.ChannelMix[0].Pan = 20;
                   },
                   {{0, 0xB0, 7, 50}, {3, 0x91, 60, 100}, {0, kEndOfTrack, 0}}},
         ApplyCase{"levels round halves to even; above 127 is written as 127",
-                  {Cc(0, 0, 7, 100), Cc(0, 0, 91, 100), Cc(0, 0, 93, 100), On(3, 0, 60), Eot()},
+                  {Cc(0, 0, 7, 100), Cc(0, 0, 91, 100), Cc(0, 0, 93, 100), On(3, 60, 0), Eot()},
                   [](TConsoleModel& m) {
                       m.ChannelMix[0].Levels = {66.5f, 65.5f, 300.0f, 0.0f};
                   },
                   {{0, 0xB0, 7, 66}, {0, 0xB0, 91, 66}, {0, 0xB0, 93, 127}, {3, 0x90, 60, 100}, {0, kEndOfTrack, 0}}},
         ApplyCase{"pan changed later: the first pan stays, a new one goes before the note",
-                  {Cc(0, 0, 10, 20), On(3, 0, 60), Cc(2, 0, 10, 30), Eot()},
+                  {Cc(0, 0, 10, 20), On(3, 60, 0), Cc(2, 0, 10, 30), Eot()},
                   [](TConsoleModel& m) { m.ChannelMix[0].Pan = 40; },
                   {{0, 0xB0, 10, 20}, {3, 0xB0, 10, 40}, {0, 0x90, 60, 100}, {2, 0xB0, 10, 30}, {0, kEndOfTrack, 0}}},
         ApplyCase{"nothing changed: only the log line",
-                  {Cc(0, 0, 7, 100), On(3, 0, 60), Cc(1, 0, 7, 80), Cc(1, 0, 1, 90), Eot()},
+                  {Cc(0, 0, 7, 100), On(3, 60, 0), Cc(1, 0, 7, 80), Cc(1, 0, 1, 90), Eot()},
                   [](TConsoleModel&) {},
                   {{0, 0xB0, 7, 100}, {3, 0x90, 60, 100}, {1, 0xB0, 7, 80}, {1, 0xB0, 1, 90}, {0, kEndOfTrack, 0}}}));
 
@@ -608,7 +606,7 @@ TEST(ConsoleApplyReference, RandomSongs) {
             const int d = pick(3) == 0 ? pick(50) : 0;
             switch (pick(4)) {
                 case 0:
-                    events.push_back(On(d, ch, pick(128), pick(3) == 0 ? 0 : 1 + pick(127)));
+                    events.push_back(On(d, pick(128), ch, pick(3) == 0 ? 0 : 1 + pick(127)));
                     break;
                 case 1:
                     events.push_back(Pc(d, ch, pick(128)));
@@ -673,7 +671,7 @@ TEST(ConsoleApplyReference, RandomSongs) {
 }
 
 TEST(ConsoleNoteRange, HighestAndLowestNoteOn) {
-    auto song = SongOf({On(0, 2, 50), On(0, 2, 70, 0), On(0, 2, 40), On(0, 2, 64), On(0, 3, 10, 0), Eot()});
+    auto song = SongOf({On(0, 50, 2), On(0, 70, 2, 0), On(0, 40, 2), On(0, 64, 2), On(0, 10, 3, 0), Eot()});
     TConsoleModel m;
     m.ReadNoteRanges(*song);
     EXPECT_EQ(m.ChannelMix[2].NoteRange, 64 * 256 + 40);

@@ -9,6 +9,7 @@
 
 #include "CliRun.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -19,12 +20,6 @@ namespace {
 using Recs = std::vector<TEventTab>;
 using Lines = std::vector<std::string>;
 
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int d, int num, int val, int ch = 0) {
     return {d, 0xB0 + ch, num, val};
 }

@@ -11,6 +11,7 @@
 #include "CliRun.h"
 #include "LiteralText.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -33,12 +34,6 @@ TEventTab Text(int d, const std::string& s) {
 }
 TEventTab Marker(int d, const std::string& s) {
     return Meta(d, kMetaMarker, s);
-}
-TEventTab On(int d, int key) {
-    return {d, 0x90, key, 100};
-}
-TEventTab Off(int d, int key) {
-    return {d, 0x90, key, 0};
 }
 TEventTab Eot(int d = 0) {
     return {d, kEndOfTrack, 0};

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "LiteralKaraoke.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -15,9 +16,6 @@ using R = std::vector<std::vector<int32_t>>;
 
 TEventTab Ctl(int32_t d) {
     return {d, kControl, 7, 100};
-}
-TEventTab On(int32_t d, int key, int ch = 0, int vel = 100) {
-    return {d, kNoteOn + ch, key, vel};
 }
 
 // (tick, text) of every lyric, in song order.

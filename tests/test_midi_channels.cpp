@@ -8,6 +8,7 @@
 
 #include "LiteralChannels.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -16,12 +17,6 @@ namespace {
 
 using R = std::vector<std::vector<int32_t>>;
 
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int d, int ch, int ctl, int val) {
     return {d, 0xB0 + ch, ctl, val};
 }

@@ -4,6 +4,7 @@
 
 #include "LiteralTiming.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -11,12 +12,6 @@ using namespace sonaro::test;
 namespace {
 
 // Records with absolute ticks in element 0; `End(t)` is the End of Track at t.
-TEventTab On(int t, int key, int ch = 0, int vel = 100) {
-    return {t, 0x90 + ch, key, vel};
-}
-TEventTab Off(int t, int key, int ch = 0) {
-    return {t, 0x90 + ch, key, 0};
-}
 TEventTab End(int t) {
     return {t, kEndOfTrack, 0};
 }

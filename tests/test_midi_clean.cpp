@@ -7,6 +7,7 @@
 
 #include "LiteralClean.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -14,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 using R = std::vector<std::vector<int32_t>>;
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int d, int num, int val, int ch = 0) {
     return {d, 0xB0 + ch, num, val};
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -8,12 +9,6 @@ using namespace sonaro::test;
 namespace {
 using R = std::vector<std::vector<int32_t>>;
 const TEventTab kEot{0, kEndOfTrack, 0};
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Marker(int d, const std::string& text) {
     TEventTab e{d, kMetaMarker, static_cast<int32_t>(text.size())};
     for (char c : text) e.push_back(static_cast<unsigned char>(c));

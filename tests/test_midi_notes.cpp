@@ -6,6 +6,7 @@
 
 #include "LiteralNotes.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -15,12 +16,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int d, int number, int value, int ch = 0) {
     return {d, 0xB0 + ch, number, value};
 }

@@ -6,6 +6,7 @@
 
 #include "LiteralTiming.h"
 #include "SmfBytes.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
@@ -15,12 +16,6 @@ namespace {
 constexpr int kAll = INT_MAX;
 
 // Records with absolute ticks in element 0; `End(t)` is the End of Track at t.
-TEventTab On(int t, int key, int ch = 0, int vel = 100) {
-    return {t, 0x90 + ch, key, vel};
-}
-TEventTab Off(int t, int key, int ch = 0) {
-    return {t, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int t, int ch = 0) {
     return {t, 0xB0 + ch, 7, 100};
 }

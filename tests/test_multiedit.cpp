@@ -7,15 +7,13 @@
 #include "LiteralKaraoke.h"
 #include "MultiEditMouse.h"
 #include "MultiEditView.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
 using namespace sonaro::test;
 
 namespace {
 
-TEventTab On(int32_t d, int key, int vel = 100, int ch = 0) {
-    return {d, kNoteOn + ch, key, vel};
-}
 TEventTab Cc(int32_t d, int number, int value, int ch = 0) {
     return {d, kControl + ch, number, value};
 }
@@ -56,7 +54,7 @@ std::vector<TEventTab> RandomSong(std::mt19937& rng, int n, bool backwards) {
         switch (rng() % 8) {
             case 0:
             case 1:
-                ev.push_back(On(d, 60 + static_cast<int>(rng() % 4), rng() % 3 == 0 ? 0 : 90, ch));
+                ev.push_back(On(d, 60 + static_cast<int>(rng() % 4), ch, rng() % 3 == 0 ? 0 : 90));
                 break;
             case 2:
             case 3:
@@ -185,7 +183,7 @@ TEST(MultiEditIndex, FindsWhatTheSearchFromTheStartFindsOnRandomSongs) {
 }
 
 TEST(MultiEditIndex, TheLaterOfTwoNotesWithinReachIsTaken) {
-    auto song = Song({On(0, 60), On(10, 60, 0), On(10, 60), On(10, 60, 0), EndRec()});
+    auto song = Song({On(0, 60), Off(10, 60), On(10, 60), Off(10, 60), EndRec()});
     TMultiEditIndex index;
     index.Build(*song, 0);
     struct Case {
@@ -296,7 +294,7 @@ TEST(MultiEditMouse, ShortNotesFromARightPress) {
 
 TEST(MultiEditMouse, DroppedNotes) {
     // A note of key 60 from 100 to 200; the key struck again at 300.
-    const std::vector<TEventTab> base{On(100, 60), On(100, 60, 0), On(100, 60), On(96, 60, 0), EndRec()};
+    const std::vector<TEventTab> base{On(100, 60), Off(100, 60), On(100, 60), Off(96, 60), EndRec()};
     struct Case {
         bool vertical;
         int key;

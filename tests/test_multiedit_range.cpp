@@ -8,17 +8,13 @@
 
 #include "GM2Class.h"
 #include "MultiEditRange.h"
+#include "SongRecords.h"
 
 using namespace sonaro;
+using namespace sonaro::test;
 
 namespace {
 
-TEventTab On(int d, int key, int ch = 0, int vel = 100) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Cc(int d, int number, int value, int ch = 0) {
     return {d, 0xB0 + ch, number, value};
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "SmfBytes.h"
+#include "SongRecords.h"
 #include "VelocityDetails.h"
 
 using namespace sonaro;
@@ -10,20 +11,14 @@ using namespace sonaro::test;
 
 namespace {
 
-TEventTab On(int d, int key, int vel, int ch = 0) {
-    return {d, 0x90 + ch, key, vel};
-}
-TEventTab Off(int d, int key, int ch = 0) {
-    return {d, 0x90 + ch, key, 0};
-}
 TEventTab Eot() {
     return {0, kEndOfTrack, 0};
 }
 
 // Channel 1: keys 60, 62, 64 with velocities 30, 60, 90 (mean 60); channel 2 one note.
 std::vector<TEventTab> ThreeNotes() {
-    return {On(0, 60, 30), Off(10, 60),       On(0, 62, 60),  Off(10, 62), On(0, 64, 90),
-            Off(10, 64),   On(0, 70, 100, 1), Off(10, 70, 1), Eot()};
+    return {On(0, 60, 0, 30), Off(10, 60),       On(0, 62, 0, 60), Off(10, 62), On(0, 64, 0, 90),
+            Off(10, 64),      On(0, 70, 1, 100), Off(10, 70, 1),   Eot()};
 }
 
 // (key, velocity) of the note ons of channel 1.
@@ -203,7 +198,7 @@ std::vector<TEventTab> RandomSong(std::mt19937& rng) {
         if (roll < 50) {
             // Now and then a velocity no instrument sends.
             const int vel = pick(20) == 0 ? (pick(2) ? -3 : 200) : 1 + pick(127);
-            ev.push_back(On(d, key, vel, ch));
+            ev.push_back(On(d, key, ch, vel));
         } else if (roll < 85) {
             ev.push_back(Off(d, key, ch));
         } else if (roll < 92) {

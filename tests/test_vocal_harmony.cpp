@@ -9,6 +9,7 @@
 
 #include "LiteralTiming.h"
 #include "LiteralVocal.h"
+#include "SongRecords.h"
 #include "VocalHarmony.h"
 
 using namespace sonaro;
@@ -19,12 +20,6 @@ namespace {
 using Abs = std::vector<TEventTab>;
 
 // Records with absolute ticks in element 0.
-TEventTab On(int t, int key, int ch = 0, int vel = 100) {
-    return {t, kNoteOn + ch, key, vel};
-}
-TEventTab Off(int t, int key, int ch = 0) {
-    return {t, kNoteOn + ch, key, 0};
-}
 TEventTab Cc(int t, int ch, int cc, int v) {
     return {t, kControl + ch, cc, v};
 }

@@ -16,16 +16,9 @@ constexpr int kSostenuto = 66;
 constexpr int kAllSoundOff = 120;
 constexpr int kAllNotesOff = 123;
 
-// Ticks per beat of a denominator power, as the meter walks count them.
-int64_t BeatTicks(int64_t ppqn, int64_t power) {
-    if (power == 2) return ppqn;
-    if (power < 2) return power < 0 ? 0 : ppqn << (2 - power);
-    return power - 2 >= 31 ? 0 : ppqn >> (power - 2);
-}
-
 // Microseconds of one beat: integer shifts of the tempo, like the ticks.
-int64_t BeatMicros(int64_t tempo, int64_t power) {
-    return BeatTicks(tempo, power);
+int64_t BeatMicros(int64_t tempo, int32_t power) {
+    return BeatTicksOf(tempo, power);
 }
 
 // The beats and the denominator power of a time signature the meter walks can
@@ -36,15 +29,14 @@ bool MeterOf(const TEventTab& e, int64_t ppqn, int32_t& beats, int32_t& power) {
     if (CodeRelaxed(e) != kMetaTimeSig || e.size() < 5 || LoadRelaxed(e, 2) < 2) return false;
     beats = LoadRelaxed(e, 3);
     power = LoadRelaxed(e, 4);
-    return beats > 0 && BeatTicks(ppqn, power) > 0;
+    return beats > 0 && BeatTicksOf(ppqn, power) > 0;
 }
 
 // Microseconds per quarter of a tempo record; 0 when it carries none. A tempo
 // of 0 would stop the song clock, so it counts as none as well.
 int64_t TempoOf(const TEventTab& e) {
     if (CodeRelaxed(e) != kMetaTempo || e.size() < 6 || LoadRelaxed(e, 2) < 3) return 0;
-    return int64_t(LoadRelaxed(e, 3) & 0xFF) << 16 | int64_t(LoadRelaxed(e, 4) & 0xFF) << 8 |
-           int64_t(LoadRelaxed(e, 5) & 0xFF);
+    return TempoFromBytes(LoadRelaxed(e, 3), LoadRelaxed(e, 4), LoadRelaxed(e, 5));
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ std::string TEventListRows::DataText(const TEventTab& e, const TRowData& r) cons
             return MetaString(e, page_);
         case 0x51: {
             if (n < 3) return MetaHex(e);
-            const int64_t us = int64_t{e[3] & 0xFF} << 16 | int64_t{e[4] & 0xFF} << 8 | (e[5] & 0xFF);
+            const int64_t us = TempoFromBytes(e[3], e[4], e[5]);
             // A tempo of 0 microseconds has no beats per minute to show.
             return us == 0 ? std::string("0") : std::to_string(60000000 / us);
         }

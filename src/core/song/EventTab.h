@@ -171,6 +171,12 @@ inline int32_t CodeRelaxed(const TEventTab& e) noexcept {
     return LoadRelaxed(e, 1, -1);
 }
 
+// Microseconds per quarter note from the three data bytes of a tempo record,
+// most significant first.
+constexpr int64_t TempoFromBytes(int32_t high, int32_t middle, int32_t low) noexcept {
+    return int64_t{high & 0xFF} << 16 | int64_t{middle & 0xFF} << 8 | int64_t{low & 0xFF};
+}
+
 inline bool IsChannelCode(int32_t code) {
     return code >= 0x80 && code <= 0xEF;
 }

@@ -20,7 +20,7 @@ constexpr int64_t kDefaultTempo = 500000;
 // of 0 would stop the clock, so it counts as none as well.
 int64_t TempoOf(const TEventTab& e) {
     if (e.size() < 6 || e[2] < 3) return 0;
-    return int64_t{e[3] & 0xFF} << 16 | int64_t{e[4] & 0xFF} << 8 | int64_t{e[5] & 0xFF};
+    return TempoFromBytes(e[3], e[4], e[5]);
 }
 
 // p / q rounded up, for p >= 0 and q > 0.

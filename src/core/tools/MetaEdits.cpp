@@ -59,7 +59,7 @@ void SetTextMeta(TEventTab& e, int type, std::string_view bytes) {
 
 int32_t TempoMicroseconds(const TEventTab& e) {
     if (!IsMetaOf(e, kMetaTempo, 3)) return 0;
-    return (e[3] & 0xFF) << 16 | (e[4] & 0xFF) << 8 | (e[5] & 0xFF);
+    return static_cast<int32_t>(TempoFromBytes(e[3], e[4], e[5]));
 }
 
 void SetTempoMicroseconds(TEventTab& e, int32_t microseconds) {

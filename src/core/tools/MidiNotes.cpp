@@ -238,7 +238,7 @@ void TMidi::ChangeTempo(int16_t delta) {
     constexpr int64_t kMinuteUs = 60000000;
     for (TEventTab& e : Events) {
         if (e.Code() != kMetaTempo || e.size() < 6) continue;
-        const int64_t us = (int64_t{e[3] & 0xFF} << 16) | (int64_t{e[4] & 0xFF} << 8) | (e[5] & 0xFF);
+        const int64_t us = TempoFromBytes(e[3], e[4], e[5]);
         if (us == 0) continue;  // no tempo to start from
         const int64_t bpm = std::max<int64_t>(kMinuteUs / us + delta, 10);
         // A tempo of 0 microseconds could not be played; 1 is the fastest there is.

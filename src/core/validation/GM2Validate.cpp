@@ -77,7 +77,7 @@ bool UsableMeter(const TEventTab& e, int64_t ppqn) {
 // A tempo record with a tempo above 0.
 int64_t TempoOf(const TEventTab& e) {
     if (e.size() < 6 || e[2] < 3) return 0;
-    return (int64_t{e[3] & 0xFF} << 16) | ((e[4] & 0xFF) << 8) | (e[5] & 0xFF);
+    return TempoFromBytes(e[3], e[4], e[5]);
 }
 
 }  // namespace

@@ -16,17 +16,14 @@
 
 namespace sonaro::ui {
 
-TEditCAFDlg::TEditCAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditCAFDlg"));
-    setModal(true);
-
+TEditCAFDlg::TEditCAFDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditCAFDlg", parent) {
     ValueGrp = MakeBarGroup(this, "ValueGrp", ValueBar, "ValueBar", ValueLbl, "ValueLbl", QStringLiteral("000"));
     connect(ValueBar, &QSlider::valueChanged, this, [this](int v) { ValueLbl->setText(QString::number(v)); });
 
     ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
     ChannelGrp->setObjectName(QStringLiteral("ChannelGrp"));
 
-    auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
+    auto* buttons = MakeApplyRow();
     connect(OkBtn, &QPushButton::clicked, this, &TEditCAFDlg::OkBtnClick);
     LayOutChannelDialog(this, {ValueGrp}, ChannelGrp, buttons);
 
@@ -36,10 +33,9 @@ TEditCAFDlg::TEditCAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
 
 void TEditCAFDlg::LoadTexts() {
     const int lb = Doc->LanguageBase;
-    setWindowTitle(Tx(lb, 710));
+    LoadCaption(710);
     ValueGrp->setTitle(Tx(lb, 681));
     LoadChannelGroup(ChannelGrp, ChanelBox, lb);
-    LoadApplyRow(OkBtn, AnulujBtn, lb);
 }
 
 void TEditCAFDlg::showEvent(QShowEvent* event) {

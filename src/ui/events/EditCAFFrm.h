@@ -1,7 +1,7 @@
 // The channel after touch editor: channel and pressure of one event.
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -13,23 +13,17 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditCAFDlg : public QDialog {
+class TEditCAFDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditCAFDlg(TSongDocument* doc, QWidget* parent = nullptr);
     void LoadTexts();
-
-    TSongDocument* Doc;
-    // The event in Doc->Song->Events to edit, set before exec().
-    int Index = -1;
 
     QGroupBox* ValueGrp;
     QSlider* ValueBar;
     QLabel* ValueLbl;
     QGroupBox* ChannelGrp;
     QComboBox* ChanelBox;
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void OkBtnClick();
 

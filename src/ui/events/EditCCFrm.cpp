@@ -18,10 +18,7 @@
 
 namespace sonaro::ui {
 
-TEditCCDlg::TEditCCDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditCCDlg"));
-    setModal(true);
-
+TEditCCDlg::TEditCCDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditCCDlg", parent) {
     // The names carry their numbers in brackets at one column: a fixed pitch
     // font keeps the brackets lined up.
     ListaCCBox = new QListWidget(this);
@@ -56,7 +53,7 @@ TEditCCDlg::TEditCCDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), D
     ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
     ChannelGrp->setObjectName(QStringLiteral("ChannelGrp"));
 
-    auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
+    auto* buttons = MakeApplyRow();
     connect(OkBtn, &QPushButton::clicked, this, &TEditCCDlg::OkBtnClick);
 
     auto* top = new QHBoxLayout;
@@ -76,10 +73,9 @@ TEditCCDlg::TEditCCDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), D
 
 void TEditCCDlg::LoadTexts() {
     const int lb = Doc->LanguageBase;
-    setWindowTitle(Tx(lb, 680));
+    LoadCaption(680);
     ValueGrp->setTitle(Tx(lb, 681));
     LoadChannelGroup(ChannelGrp, ChanelBox, lb);
-    LoadApplyRow(OkBtn, AnulujBtn, lb);
 }
 
 void TEditCCDlg::showEvent(QShowEvent* event) {

@@ -3,7 +3,7 @@
 // position is minus the value.
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -16,15 +16,11 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditCCDlg : public QDialog {
+class TEditCCDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditCCDlg(TSongDocument* doc, QWidget* parent = nullptr);
     void LoadTexts();
-
-    TSongDocument* Doc;
-    // The event in Doc->Song->Events to edit, set before exec().
-    int Index = -1;
 
     QListWidget* ListaCCBox;  // row = controller number
     QGroupBox* ValueGrp;
@@ -32,8 +28,6 @@ public:
     QLabel* WarLbl;
     QGroupBox* ChannelGrp;
     QComboBox* ChanelBox;
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void OkBtnClick();
 

@@ -27,10 +27,7 @@ QStringList NoteNames() {
 
 }  // namespace
 
-TEditChordDlg::TEditChordDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditChordDlg"));
-    setModal(true);
-
+TEditChordDlg::TEditChordDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditChordDlg", parent) {
     // Chord names are the instrument's own and stay as it shows them.
     RootGrp = new TRadioGroupBox(QStringLiteral("RootGrp"), 2, this);
     RootGrp->setTitle(QStringLiteral("Root"));
@@ -48,23 +45,15 @@ TEditChordDlg::TEditChordDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     TypeGrp->SetItems(types);
     connect(RootGrp, &TRadioGroupBox::ItemClicked, this, &TEditChordDlg::RootGrpClick);
 
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &TEditChordDlg::OkBtnClick);
-    AnulujBtn = new QPushButton(this);
-    AnulujBtn->setObjectName(QStringLiteral("AnulujBtn"));
+    auto* buttons = MakeApplyRow();
+    OkBtn->setText(QStringLiteral("OK"));
     AnulujBtn->setAutoDefault(false);
-    connect(AnulujBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkBtn, &QPushButton::clicked, this, &TEditChordDlg::OkBtnClick);
 
     auto* notes = new QHBoxLayout;
     notes->addWidget(RootGrp);
     notes->addWidget(BassGrp);
     notes->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AnulujBtn);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(10);

@@ -2,7 +2,7 @@
 // root moves the bass with it, counted from the values stored in the event.
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QPushButton;
 
@@ -11,21 +11,15 @@ namespace sonaro::ui {
 class TRadioGroupBox;
 class TSongDocument;
 
-class TEditChordDlg : public QDialog {
+class TEditChordDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditChordDlg(TSongDocument* doc, QWidget* parent = nullptr);
+    // Index: a chord event; anything else leaves nothing to edit.
 
-    // The chord event in Doc->Song->Events, set before exec(). Anything else
-    // leaves nothing to edit.
-    int Index = -1;
-
-    TSongDocument* Doc;
     TRadioGroupBox* RootGrp;  // "C" .. "B"
     TRadioGroupBox* BassGrp;  // "C" .. "B"
     TRadioGroupBox* TypeGrp;  // the 24 chord types, index = type byte
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void LoadTexts();
     // Writes type, bass and root into the event, then closes. A group with no

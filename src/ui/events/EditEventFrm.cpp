@@ -33,10 +33,7 @@ QLineEdit* NamedEdit(QSpinBox* box, const char* name) {
 
 }  // namespace
 
-TEditEventDlg::TEditEventDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditEventDlg"));
-    setModal(true);
-
+TEditEventDlg::TEditEventDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditEventDlg", parent) {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
 
@@ -103,19 +100,10 @@ TEditEventDlg::TEditEventDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     PageControl->addTab(TonacTab, QString());
     PageControl->addTab(TempoTab, QString());
 
-    OkBtn = new QPushButton(this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &TEditEventDlg::OkBtnClick);
-    AnulujBtn = new QPushButton(this);
-    AnulujBtn->setObjectName(QStringLiteral("AnulujBtn"));
+    auto* buttons = MakeApplyRow();
     AnulujBtn->setAutoDefault(false);
-    connect(AnulujBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkBtn, &QPushButton::clicked, this, &TEditEventDlg::OkBtnClick);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AnulujBtn);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(10);
@@ -129,12 +117,10 @@ TEditEventDlg::TEditEventDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
 
 void TEditEventDlg::LoadTexts() {
     const int base = Doc->LanguageBase;
-    setWindowTitle(Tx(base, 730));
+    LoadCaption(730);
     PageControl->setTabText(PageControl->indexOf(MetruTab), Tx(base, 733));
     PageControl->setTabText(PageControl->indexOf(TonacTab), Tx(base, 731));
     PageControl->setTabText(PageControl->indexOf(TempoTab), Tx(base, 732));
-    OkBtn->setText(Tx(base, 412));
-    AnulujBtn->setText(Tx(base, 413));
 }
 
 int32_t TEditEventDlg::EditedCode() const {

@@ -2,8 +2,9 @@
 // a page of its own; only the page of the event's kind shows.
 #pragma once
 
-#include <QDialog>
 #include <cstdint>
+
+#include "EventDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -17,16 +18,13 @@ namespace sonaro::ui {
 class TSongDocument;
 class TTypedSpinBox;
 
-class TEditEventDlg : public QDialog {
+class TEditEventDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditEventDlg(TSongDocument* doc, QWidget* parent = nullptr);
+    // Index: anything but a tempo, time or key signature leaves nothing to
+    // edit.
 
-    // The event in Doc->Song->Events, set before exec(). Anything but a tempo,
-    // time or key signature leaves nothing to edit.
-    int Index = -1;
-
-    TSongDocument* Doc;
     QTabWidget* PageControl;
     QWidget* MetruTab;
     QLineEdit* meWarEdit;  // the numerator, read-only: the arrows of meUpDn set it
@@ -40,8 +38,6 @@ public:
     QWidget* TempoTab;
     QLineEdit* teWarEdit;   // beats per minute, digits only
     TTypedSpinBox* teUpDn;  // 20..300
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void LoadTexts();
     // Writes the page's values into the event, then closes. A tempo outside

@@ -27,10 +27,7 @@ constexpr QSize kButtonNoteSize(12, 22);
 
 }  // namespace
 
-TEditNoteDlg::TEditNoteDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditNoteDlg"));
-    setModal(true);
-
+TEditNoteDlg::TEditNoteDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditNoteDlg", parent) {
     NutaGrp = new QGroupBox(this);
     NutaGrp->setObjectName(QStringLiteral("NutaGrp"));
     NoteTrk = MakeValueBar(NutaGrp, "NoteTrk", 0, 127);
@@ -102,7 +99,7 @@ TEditNoteDlg::TEditNoteDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent
     ChannelGrp = MakeChannelGroup(this, ChanelCmb, "ChanelCmb");
     ChannelGrp->setObjectName(QStringLiteral("ChannelGrp"));
 
-    auto* buttonsRow = MakeApplyRow(this, OkBtn, AnulujBtn);
+    auto* buttonsRow = MakeApplyRow();
     connect(OkBtn, &QPushButton::clicked, this, &TEditNoteDlg::OkBtnClick);
 
     auto* main = new QVBoxLayout(this);
@@ -122,12 +119,11 @@ TEditNoteDlg::TEditNoteDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent
 
 void TEditNoteDlg::LoadTexts() {
     const int lb = Doc->LanguageBase;
-    setWindowTitle(Tx(lb, 580));
+    LoadCaption(580);
     NutaGrp->setTitle(Tx(lb, 566));
     VelocGrp->setTitle(Tx(lb, 800));
     GateTimeGrp->setTitle(Tx(lb, 563));
     LoadChannelGroup(ChannelGrp, ChanelCmb, lb);
-    LoadApplyRow(OkBtn, AnulujBtn, lb);
 }
 
 void TEditNoteDlg::showEvent(QShowEvent* event) {

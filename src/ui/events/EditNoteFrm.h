@@ -3,9 +3,8 @@
 // finds the other; a note whose other half is missing cannot be applied.
 #pragma once
 
-#include <QDialog>
-
 #include "ChannelEdits.h"
+#include "EventDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,17 +17,12 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditNoteDlg : public QDialog {
+class TEditNoteDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditNoteDlg(TSongDocument* doc, QWidget* parent = nullptr);
     // The captions in the document's language.
     void LoadTexts();
-
-    TSongDocument* Doc;
-    // The event in Doc->Song->Events to edit, set before exec(); either half
-    // of a note.
-    int Index = -1;
 
     QGroupBox* NutaGrp;
     QSlider* NoteTrk;
@@ -48,8 +42,6 @@ public:
     QToolButton* CalaBtn;
     QGroupBox* ChannelGrp;
     QComboBox* ChanelCmb;
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     // The note as found at the last showing.
     const TNotePair& Pair() const { return pair_; }

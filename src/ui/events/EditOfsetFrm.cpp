@@ -16,10 +16,7 @@
 
 namespace sonaro::ui {
 
-TEditOfsetDlg::TEditOfsetDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditOfsetDlg"));
-    setModal(true);
-
+TEditOfsetDlg::TEditOfsetDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditOfsetDlg", parent) {
     WarEdit = new QLineEdit(this);
     WarEdit->setObjectName(QStringLiteral("WarEdit"));
     // Digits only; one more than the largest delta has, so that too large a
@@ -57,14 +54,9 @@ TEditOfsetDlg::TEditOfsetDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     CalaBtn = note("CalaBtn", "1/1", 5);
     CwiercBtn->setChecked(true);
 
-    OkBtn = new QPushButton(this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &TEditOfsetDlg::OkBtnClick);
-    AnulujBtn = new QPushButton(this);
-    AnulujBtn->setObjectName(QStringLiteral("AnulujBtn"));
+    auto* buttons = MakeApplyRow();
     AnulujBtn->setAutoDefault(false);
-    connect(AnulujBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkBtn, &QPushButton::clicked, this, &TEditOfsetDlg::OkBtnClick);
 
     auto* value = new QHBoxLayout;
     value->addStretch(1);
@@ -75,10 +67,6 @@ TEditOfsetDlg::TEditOfsetDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
     auto* lengths = new QHBoxLayout;
     lengths->setSpacing(2);
     for (QToolButton* b : {TrzyDwaBtn, SzesnBtn, OsiemBtn, CwiercBtn, PolBtn, CalaBtn}) lengths->addWidget(b);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AnulujBtn);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(10);
@@ -91,10 +79,7 @@ TEditOfsetDlg::TEditOfsetDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
 }
 
 void TEditOfsetDlg::LoadTexts() {
-    const int base = Doc->LanguageBase;
-    setWindowTitle(Tx(base, 715));
-    OkBtn->setText(Tx(base, 412));
-    AnulujBtn->setText(Tx(base, 413));
+    LoadCaption(715);
 }
 
 bool TEditOfsetDlg::EventValid() const {

@@ -2,7 +2,7 @@
 // everything after it. Typed, or stepped by a note value with "+" and "-".
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -13,15 +13,11 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditOfsetDlg : public QDialog {
+class TEditOfsetDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditOfsetDlg(TSongDocument* doc, QWidget* parent = nullptr);
 
-    // The event in Doc->Song->Events, set before exec().
-    int Index = -1;
-
-    TSongDocument* Doc;
     QLineEdit* WarEdit;  // the delta in ticks, digits only
     QPushButton* MinusBtn;
     QPushButton* PlusBtn;
@@ -32,8 +28,6 @@ public:
     QToolButton* CwiercBtn;
     QToolButton* PolBtn;
     QToolButton* CalaBtn;
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void LoadTexts();
     // Writes the delta, then closes. Anything but a number from 0 to

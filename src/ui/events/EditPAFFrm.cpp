@@ -16,10 +16,7 @@
 
 namespace sonaro::ui {
 
-TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditPAFDlg"));
-    setModal(true);
-
+TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditPAFDlg", parent) {
     NutaGrp = MakeBarGroup(this, "NutaGrp", NoteBar, "NoteBar", NoteLbl, "NoteLbl", QStringLiteral("[000] C#-2"));
     connect(NoteBar, &QSlider::valueChanged, this, [this](int v) { NoteLbl->setText(NoteLabelText(v)); });
     ValueGrp = MakeBarGroup(this, "ValueGrp", ValueBar, "ValueBar", ValueLbl, "ValueLbl", QStringLiteral("000"));
@@ -28,7 +25,7 @@ TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
     ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
     ChannelGrp->setObjectName(QStringLiteral("ChannelGrp"));
 
-    auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
+    auto* buttons = MakeApplyRow();
     connect(OkBtn, &QPushButton::clicked, this, &TEditPAFDlg::OkBtnClick);
     LayOutChannelDialog(this, {NutaGrp, ValueGrp}, ChannelGrp, buttons);
 
@@ -39,11 +36,10 @@ TEditPAFDlg::TEditPAFDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent),
 
 void TEditPAFDlg::LoadTexts() {
     const int lb = Doc->LanguageBase;
-    setWindowTitle(Tx(lb, 690));
+    LoadCaption(690);
     NutaGrp->setTitle(Tx(lb, 566));
     ValueGrp->setTitle(Tx(lb, 681));
     LoadChannelGroup(ChannelGrp, ChanelBox, lb);
-    LoadApplyRow(OkBtn, AnulujBtn, lb);
 }
 
 void TEditPAFDlg::showEvent(QShowEvent* event) {

@@ -1,7 +1,7 @@
 // The poly after touch editor: channel, key and pressure of one event.
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -13,15 +13,11 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditPAFDlg : public QDialog {
+class TEditPAFDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditPAFDlg(TSongDocument* doc, QWidget* parent = nullptr);
     void LoadTexts();
-
-    TSongDocument* Doc;
-    // The event in Doc->Song->Events to edit, set before exec().
-    int Index = -1;
 
     QGroupBox* NutaGrp;
     QSlider* NoteBar;
@@ -31,8 +27,6 @@ public:
     QLabel* ValueLbl;
     QGroupBox* ChannelGrp;
     QComboBox* ChanelBox;
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void OkBtnClick();
 

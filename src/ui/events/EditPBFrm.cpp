@@ -17,10 +17,7 @@
 
 namespace sonaro::ui {
 
-TEditPBDlg::TEditPBDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditPBDlg"));
-    setModal(true);
-
+TEditPBDlg::TEditPBDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditPBDlg", parent) {
     PBTrk = MakeValueBar(this, "PBTrk", kPitchBendMin, kPitchBendMax);
     PBTrk->setMinimumWidth(320);
     PBTrk->setPageStep(512);
@@ -47,7 +44,7 @@ TEditPBDlg::TEditPBDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), D
     connect(PBTrk, &QSlider::valueChanged, UpDn, &QSpinBox::setValue);
     connect(UpDn, &QSpinBox::valueChanged, PBTrk, &QSlider::setValue);
 
-    auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
+    auto* buttons = MakeApplyRow();
     connect(OkBtn, &QPushButton::clicked, this, &TEditPBDlg::OkBtnClick);
 
     auto* valueRow = new QHBoxLayout;
@@ -66,9 +63,8 @@ TEditPBDlg::TEditPBDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), D
 
 void TEditPBDlg::LoadTexts() {
     const int lb = Doc->LanguageBase;
-    setWindowTitle(Tx(lb, 590));
+    LoadCaption(590);
     Label1->setText(Tx(lb, 591));
-    LoadApplyRow(OkBtn, AnulujBtn, lb);
 }
 
 void TEditPBDlg::showEvent(QShowEvent* event) {

@@ -2,7 +2,7 @@
 // or typed into a box with up and down arrows. The channel is not edited.
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QKeyEvent;
 class QLabel;
@@ -15,22 +15,16 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditPBDlg : public QDialog {
+class TEditPBDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditPBDlg(TSongDocument* doc, QWidget* parent = nullptr);
     void LoadTexts();
 
-    TSongDocument* Doc;
-    // The event in Doc->Song->Events to edit, set before exec().
-    int Index = -1;
-
     QSlider* PBTrk;  // -8192 .. 8191
     QLabel* Label1;
     QSpinBox* UpDn;      // the value applied
     QLineEdit* WarEdit;  // the text part of UpDn
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void OkBtnClick();
 

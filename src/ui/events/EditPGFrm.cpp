@@ -16,10 +16,7 @@
 
 namespace sonaro::ui {
 
-TEditPGDlg::TEditPGDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditPGDlg"));
-    setModal(true);
-
+TEditPGDlg::TEditPGDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditPGDlg", parent) {
     ListaPGBox = new QListWidget(this);
     ListaPGBox->setObjectName(QStringLiteral("ListaPGBox"));
     int widest = 0;
@@ -35,7 +32,7 @@ TEditPGDlg::TEditPGDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), D
     ChannelGrp = MakeChannelGroup(this, ChanelBox, "ChanelBox");
     ChannelGrp->setObjectName(QStringLiteral("ChannelGrp"));
 
-    auto* buttons = MakeApplyRow(this, OkBtn, AnulujBtn);
+    auto* buttons = MakeApplyRow();
     connect(OkBtn, &QPushButton::clicked, this, &TEditPGDlg::OkBtnClick);
 
     auto* main = new QVBoxLayout(this);
@@ -51,9 +48,8 @@ TEditPGDlg::TEditPGDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), D
 
 void TEditPGDlg::LoadTexts() {
     const int lb = Doc->LanguageBase;
-    setWindowTitle(Tx(lb, 700));
+    LoadCaption(700);
     LoadChannelGroup(ChannelGrp, ChanelBox, lb);
-    LoadApplyRow(OkBtn, AnulujBtn, lb);
 }
 
 void TEditPGDlg::showEvent(QShowEvent* event) {

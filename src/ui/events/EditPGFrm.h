@@ -2,7 +2,7 @@
 // chosen from the General MIDI list.
 #pragma once
 
-#include <QDialog>
+#include "EventDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -13,21 +13,15 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TEditPGDlg : public QDialog {
+class TEditPGDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditPGDlg(TSongDocument* doc, QWidget* parent = nullptr);
     void LoadTexts();
 
-    TSongDocument* Doc;
-    // The event in Doc->Song->Events to edit, set before exec().
-    int Index = -1;
-
     QListWidget* ListaPGBox;  // row = program number
     QGroupBox* ChannelGrp;
     QComboBox* ChanelBox;
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void OkBtnClick();
 

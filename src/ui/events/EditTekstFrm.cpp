@@ -14,10 +14,7 @@
 
 namespace sonaro::ui {
 
-TEditTekstDlg::TEditTekstDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
-    setObjectName(QStringLiteral("EditTekstDlg"));
-    setModal(true);
-
+TEditTekstDlg::TEditTekstDlg(TSongDocument* doc, QWidget* parent) : TEventDialog(doc, "EditTekstDlg", parent) {
     Edit = new QLineEdit(this);
     Edit->setObjectName(QStringLiteral("Edit"));
     // A long copyright or marker must not be cut to the box's default length.
@@ -37,22 +34,13 @@ TEditTekstDlg::TEditTekstDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
                          QStringLiteral("Instrument"), QStringLiteral("Lyric"), QStringLiteral("Marker"),
                          QStringLiteral("Cue Point")});
 
-    OkBtn = new QPushButton(this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &TEditTekstDlg::OkBtnClick);
-    AnulujBtn = new QPushButton(this);
-    AnulujBtn->setObjectName(QStringLiteral("AnulujBtn"));
+    auto* buttons = MakeApplyRow();
     AnulujBtn->setAutoDefault(false);
-    connect(AnulujBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkBtn, &QPushButton::clicked, this, &TEditTekstDlg::OkBtnClick);
 
     auto* text = new QHBoxLayout;
     text->addWidget(Edit, 1);
     text->addWidget(NextBtn);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AnulujBtn);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(10);
@@ -66,10 +54,8 @@ TEditTekstDlg::TEditTekstDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
 
 void TEditTekstDlg::LoadTexts() {
     const int base = Doc->LanguageBase;
-    setWindowTitle(Tx(base, 620));
+    LoadCaption(620);
     TekstKind->setTitle(Tx(base, 621));
-    OkBtn->setText(Tx(base, 412));
-    AnulujBtn->setText(Tx(base, 413));
 }
 
 bool TEditTekstDlg::EventValid() const {

@@ -3,8 +3,9 @@
 // stored in the song's code page; a carriage return shows as "•".
 #pragma once
 
-#include <QDialog>
 #include <string>
+
+#include "EventDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,21 +15,15 @@ namespace sonaro::ui {
 class TRadioGroupBox;
 class TSongDocument;
 
-class TEditTekstDlg : public QDialog {
+class TEditTekstDlg : public TEventDialog {
     Q_OBJECT
 public:
     explicit TEditTekstDlg(TSongDocument* doc, QWidget* parent = nullptr);
+    // Index: anything but a text event leaves nothing to edit.
 
-    // The event in Doc->Song->Events, set before exec(). Anything but a text
-    // event leaves nothing to edit.
-    int Index = -1;
-
-    TSongDocument* Doc;
     QLineEdit* Edit;
     QPushButton* NextBtn;       // appends a line break
     TRadioGroupBox* TekstKind;  // "Text" .. "Cue Point": meta type - 1
-    QPushButton* OkBtn;
-    QPushButton* AnulujBtn;
 
     void LoadTexts();
     // Writes the text and kind into the event, then closes; a character the
