@@ -539,10 +539,10 @@ TEST_F(TextCli, LyricsReportBytesWithoutACharacter) {
 TEST_F(TextCli, LyricsOfFormat1SongsIncludeTheirTextEvents) {
     // Opening a format 1 karaoke song turns its sung text events into lyrics;
     // a plain file's lone comment and format 0 keep them as texts.
-    const Bytes body = Cat({MetaEvent(0, 0x01, "Hel/lo\\"), LyricEvent(5, "x"), kEnd});
+    const Bytes body = Cat({MetaEvent(0, 0x01, "Hel/lo\\"), MetaEvent(5, 0x01, "y"), LyricEvent(0, "x"), kEnd});
     CliRun one = RunCli("lyrics " + Put("one.kar", Smf(1, 1, 96, {body})));
     EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, "Hel\nlo\nx\n");
+    EXPECT_EQ(one.out, "Hel\nlo\nyx\n");
     CliRun plain = RunCli("lyrics " + Put("one.mid", Smf(1, 1, 96, {body})));
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out, "x\n");
@@ -657,6 +657,13 @@ TEST(SungTextToLyric, ConvertsOnlyTheSyllablesOfTheSungTrack) {
          {"la0", "la1", "la2", "la3", "la4", "la5", "la6", "la7", "la8", "la9"},
          {"Created by Sonaro"}},
         {"a few texts of a plain file", "song.mid", Smf(1, 2, 96, {Syllables(3), kNotes}), {}, {"la0", "la1", "la2"}},
+        {"a .kar file's notice beside its lyric events",
+         "lyrics.kar",
+         Smf(1, 2, 96,
+             {Cat({TextEvent(0, "Created by Sonaro"), TextEvent(0, "Thank you"), kEnd}),
+              Cat({{0x00, 0xFF, 0x05, 0x02, 'L', 'a'}, {0x60, 0xFF, 0x05, 0x02, 'l', 'a'}, kEnd})}),
+         {"La", "la"},
+         {"Created by Sonaro", "Thank you"}},
     };
     for (const Case& c : cases) {
         auto song = Load(c.bytes, c.file);

@@ -66,10 +66,15 @@ Bytes SmallSong() {
                      kEnd})});
 }
 
-// The same events spread over two tracks of a format 1 file.
+// A karaoke song of two tracks in a format 1 file: its header tag and
+// syllables are text events.
 Bytes FormatOneSong() {
     return Smf(1, 2, 96,
-               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xFF, 0x01, 0x04, 'L', 'a', '/', 'a'}, kEnd}),
+               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                     {0x00, 0xFF, 0x01, 0x04, '@', 'K', 'K', 'A'},
+                     {0x00, 0xFF, 0x01, 0x04, 'L', 'a', '/', 'a'},
+                     {0x60, 0xFF, 0x01, 0x02, 'l', 'e'},
+                     kEnd}),
                 Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}, kEnd})});
 }
 
@@ -914,7 +919,7 @@ private slots:
         // Saved in place, without a dialog.
         QVERIFY(QFileInfo(first).size() != static_cast<qint64>(SmallSong().size()));
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : two.mid"));
-        // A format 1 file has its texts turned into lyrics at once.
+        // A format 1 karaoke file has its syllables turned into lyrics at once.
         const int lyric = RowWith(*w, QStringLiteral("Lyric"));
         QVERIFY(lyric >= 0);
         QCOMPARE(Cell(*w, lyric, 4), QStringLiteral("La\u2022a"));

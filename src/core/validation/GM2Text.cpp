@@ -167,10 +167,12 @@ std::vector<uint32_t> SungTextTracks(const TRdzen& song) {
     }
     std::vector<uint32_t> sung;
     if (karaoke) {
-        // The one track of the words; the others hold titles and notices.
+        // The one track of the words; the others hold titles and notices. A
+        // notice alone (texts at one tick) is no track of words: its song has
+        // its syllables as lyrics already, or none.
         const TTrackTexts* most = nullptr;
         for (const TTrackTexts& t : tracks)
-            if (t.texts > 0 && (!most || t.texts > most->texts)) most = &t;
+            if (t.ticks > 1 && (!most || t.texts > most->texts)) most = &t;
         if (most) sung.push_back(most->track);
         return sung;
     }
