@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ inline int Transpose(TMidi& s, bool bySection, int section, int64_t start, int64
             s.AddLog(s.Message(kMsgTransposeRefusedSection, {s.SectionName(section), int64_t{channel + 1}}));
             return -1;
         }
-        s.AddLog(s.Message(kMsgTransposeRefusedRange, {start, end, int64_t{channel + 1}}));
+        s.AddLog(
+            s.Message(kMsgTransposeRefusedRange, {start, end == INT_MAX ? s.SongLength() : end, int64_t{channel + 1}}));
         return 0xFFFF;
     }
     std::vector<char> used(s.Events.size());
@@ -75,7 +77,8 @@ inline int Transpose(TMidi& s, bool bySection, int section, int64_t start, int64
         s.AddLog(
             s.Message(kMsgTransposed, {s.SectionName(section), int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
     else
-        s.AddLog(s.Message(kMsgTransposedRange, {start, end, int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
+        s.AddLog(s.Message(kMsgTransposedRange, {start, end == INT_MAX ? s.SongLength() : end, int64_t{channel + 1},
+                                                 int64_t{low}, int64_t{high}}));
     return 0xEEEE;
 }
 
@@ -150,8 +153,8 @@ inline void CopyRange(TMidi& s, int start, int end, int high, int low, bool othe
     }
     s.MergeEvents(a, static_cast<int>(a.size()) - 1, targetTick);
     s.MergeEvents(b, static_cast<int>(b.size()) - 1, targetTick);
-    s.AddLog(s.Message(kMsgRangeCopied,
-                       {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick}, int64_t{target + 1}}));
+    s.AddLog(s.Message(kMsgRangeCopied, {int64_t{start}, end == INT_MAX ? s.SongLength() : int64_t{end},
+                                         int64_t{source + 1}, int64_t{targetTick}, int64_t{target + 1}}));
 }
 
 inline void RemoveRange(TMidi& s, int start, int end, int high, int low, bool others, int channel) {
@@ -177,7 +180,8 @@ inline void RemoveRange(TMidi& s, int start, int end, int high, int low, bool ot
         before = t;
         ++i;
     }
-    s.AddLog(s.Message(kMsgRangeRemoved, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, count}));
+    s.AddLog(s.Message(kMsgRangeRemoved,
+                       {int64_t{start}, end == INT_MAX ? s.SongLength() : int64_t{end}, int64_t{channel + 1}, count}));
 }
 
 }  // namespace sonaro::test::literal

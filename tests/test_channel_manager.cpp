@@ -6,6 +6,7 @@
 #include "ChannelManager.h"
 #include "SmfBytes.h"
 #include "SongRecords.h"
+#include "VocalHarmony.h"
 #include "VoiceMap.h"
 
 using namespace sonaro;
@@ -46,6 +47,32 @@ TEST_P(ChannelRecordTest, VoiceLateChangeAndMelodicFlag) {
     EXPECT_EQ(r.LateProgramChange, c.late);
     EXPECT_EQ(r.Melodic, c.melodic);
     EXPECT_EQ(isDrumBank(r.BankMsb), c.drum);
+}
+
+// Whether the manager offers a channel for transposition follows the vocal
+// harmony creator's rule: channel 10 is drums unless a melodic bank comes first.
+TEST(ChannelRecords, DrumVoiceFollowsTheSharedRule) {
+    struct Case {
+        const char* name;
+        std::vector<TEventTab> events;
+        int channel;
+        bool drum;
+    };
+    const Case cases[] = {
+        {"channel 10 without a program change", {On(0, 54, 9)}, 9, true},
+        {"channel 10 with a program change alone", {Pc(0, 9, 0), On(0, 54, 9)}, 9, true},
+        {"channel 10 with bank 0", {Cc(0, 9, 0, 0), Pc(0, 9, 0), On(0, 54, 9)}, 9, true},
+        {"channel 10 with a melodic bank", {Cc(0, 9, 0, 121), Pc(0, 9, 0), On(0, 54, 9)}, 9, false},
+        {"another channel with bank 0", {Cc(0, 2, 0, 0), Pc(0, 2, 0), On(0, 54, 2)}, 2, false},
+        {"another channel with a drum bank", {Cc(0, 2, 0, 120), Pc(0, 2, 0), On(0, 54, 2)}, 2, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<TEventTab> events = c.events;
+        events.push_back(kEot);
+        auto song = SongOf(events, 96);
+        EXPECT_EQ(ReadChannelRecords(*song)[static_cast<std::size_t>(c.channel)].Drum, c.drum) << c.name;
+        EXPECT_EQ(!((MelodicChannels(*song) >> c.channel) & 1), c.drum) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

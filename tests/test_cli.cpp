@@ -192,3 +192,56 @@ TEST_F(Cli, BatchCommandsKeepTheSyllablesOfAFormatOneKaraokeFile) {
         fs::remove(out);
     }
 }
+
+// A file whose reading lost events is never written: every writing command
+// fails with the reader's reason, --in-place leaves the file, and info and
+// the mixer's print say it is damaged.
+TEST_F(Cli, DamagedReadingsAreNotWritten) {
+    Bytes song = Smf(1, 2, 96,
+                     {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEnd}), Cat({{0x00, 0xC9, 0x00},
+                                                                                    {0x00, 0x99, 36, 100},
+                                                                                    {0x60, 0x99, 36, 0},
+                                                                                    {0x00, 0x91, 60, 100},
+                                                                                    {0x60, 0x91, 60, 0},
+                                                                                    kEnd})});
+    song.resize(song.size() - 5);  // the last track cut short
+    const std::string f = Put("cut.mid", song);
+    const std::string out = (dir / "out.mid").string();
+    for (const char* command : {"split --channel 10 --keys 36 --to 11", "tempo --bpm 10", "fix-gate-times", "validate",
+                                "text-to-lyric", "mixer --set 1:volume=90", "channel remove --channel 2"}) {
+        CliRun r = RunCli(std::string(command) + " " + f + " -o " + out);
+        EXPECT_EQ(r.status, 1) << command << ": " << r.out << r.err;
+        EXPECT_NE(r.out.find("FAILED: track of the file is corrupted; converter SMF to MTrk"), std::string::npos)
+            << command << ": " << r.out;
+        EXPECT_FALSE(fs::exists(out)) << command;
+    }
+    EXPECT_EQ(RunCli("tempo --bpm 10 --in-place " + f).status, 1);
+    EXPECT_EQ(Slurp(f), std::string(song.begin(), song.end()));
+    EXPECT_FALSE(fs::exists(f + ".bak"));
+    EXPECT_EQ(RunCli("save " + f + " " + out).status, 1);
+    EXPECT_FALSE(fs::exists(out));
+    CliRun info = RunCli("info " + f);
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.out.find("damaged:     track of the file is corrupted"), std::string::npos) << info.out;
+    CliRun mixer = RunCli("mixer --json " + f);
+    EXPECT_EQ(mixer.status, 1);
+    EXPECT_EQ(mixer.out, "");
+    EXPECT_NE(mixer.err.find("track of the file is corrupted"), std::string::npos) << mixer.err;
+}
+
+TEST_F(Cli, BatchOutcomeInTheChosenLanguage) {
+    const std::string f = Put("a.mid", Smf(0, 1, 96, {Cat({{0, 0x90, 60, 100}, {0x60, 0x90, 60, 0}, kEnd})}));
+    const std::string out = (dir / "out.mid").string();
+    CliRun de = RunCli("--lang de fix-gate-times " + f + " -o " + out);
+    EXPECT_EQ(de.status, 0) << de.err;
+    EXPECT_NE(de.out.find(": fertig\n"), std::string::npos) << de.out;
+    CliRun pl = RunCli("--lang pl fix-gate-times " + (dir / "none.mid").string() + " -o " + out);
+    EXPECT_EQ(pl.status, 1);
+    EXPECT_NE(pl.out.find(": BŁĄD: "), std::string::npos) << pl.out;
+}
+
+TEST(CliUsage, AUsageErrorIsOneLine) {
+    CliRun r = RunCli("dump");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "sonaro-cli: dump takes one file; see sonaro-cli --help\n");
+}

@@ -177,7 +177,7 @@ TEST_F(CliMixer, UsageErrorsWriteNothing) {
         if (const auto p = a.find("DIR"); p != std::string::npos) a.replace(p, 3, (dir / "outdir").string());
         CliRun r = RunCli("mixer " + input + " " + a);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("; see sonaro-cli --help\n"), std::string::npos) << args;
         EXPECT_FALSE(fs::exists(out)) << args;
         EXPECT_FALSE(fs::exists(dir / "outdir")) << args;
         EXPECT_EQ(Slurp(input), before) << args;

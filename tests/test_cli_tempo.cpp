@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,7 +66,7 @@ TEST_F(CliTempo, ChangesEveryTempoByBeatsPerMinute) {
     ASSERT_EQ(Tempi(input), (std::vector<int>{500000, 600000}));
     for (const Case& c : cases) {
         const std::string out = (dir / "out.mid").string();
-        CliRun r = RunCli("tempo " + input + " --percent " + c.change + " -o " + out + " --verbose");
+        CliRun r = RunCli("tempo " + input + " --bpm " + c.change + " -o " + out + " --verbose");
         ASSERT_EQ(r.status, 0) << c.change << ": " << r.err;
         EXPECT_EQ(Tempi(out), c.want) << c.change;
         EXPECT_NE(r.out.find("modification tempo was done successfully"), std::string::npos) << r.out;
@@ -77,11 +78,14 @@ TEST_F(CliTempo, ChangesEveryTempoByBeatsPerMinute) {
 
 TEST_F(CliTempo, RefusesAChangeOutsideTheDialogsRange) {
     const std::string out = (dir / "out.mid").string();
-    for (const char* args : {"--percent 31", "--percent -31", "--percent 1.5", "--percent ten", "--percent ''",
-                             "--percent 99999999999", "", "--percent"}) {
+    for (const char* args : {"--bpm 31", "--bpm -31", "--bpm 1.5", "--bpm ten", "--bpm ''", "--bpm 99999999999", "",
+                             "--bpm", "--percent 10"}) {
         CliRun r = RunCli("tempo " + input + " -o " + out + " " + args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("--percent"), std::string::npos) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("--bpm"), std::string::npos) << args << ": " << r.err;
+        // One line that says what is wrong, not the whole help.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("see sonaro-cli --help"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out)) << args;
     }
 }

@@ -147,7 +147,7 @@ TEST_F(CliVocal, WrongCommandLinesWriteNothing) {
     for (const char* args : cases) {
         CliRun r = RunCli(std::string(args) + " " + input + " -o " + out);
         EXPECT_EQ(r.status, 2) << args << ": " << r.err;
-        EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("; see sonaro-cli --help\n"), std::string::npos) << args;
         EXPECT_FALSE(fs::exists(out)) << args;
     }
     CliRun r = RunCli("glue --channel 1 " + input);

@@ -10,6 +10,7 @@
 
 #include "CliRun.h"
 #include "LiteralText.h"
+#include "OpenSong.h"
 #include "SmfBytes.h"
 #include "SongRecords.h"
 
@@ -494,7 +495,7 @@ TEST(TextCliUsage, FormatLyricsNeedsAModeOf0To2) {
         CliRun r = RunCli(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
-        EXPECT_NE(r.err.find("usage: sonaro-cli"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("; see sonaro-cli --help\n"), std::string::npos) << args;
     }
 }
 
@@ -531,11 +532,15 @@ TEST_F(TextCli, LyricsReportBytesWithoutACharacter) {
 }
 
 TEST_F(TextCli, LyricsOfFormat1SongsIncludeTheirTextEvents) {
-    // Opening a format 1 song turns its text events into lyrics; format 0 keeps them as texts.
-    const Bytes body = Cat({MetaEvent(0, 0x01, "Hel/lo\\"), LyricEvent(5, "x"), kEnd});
-    CliRun one = RunCli("lyrics " + Put("one.mid", Smf(1, 1, 96, {body})));
+    // Opening a format 1 karaoke song turns its sung text events into lyrics;
+    // a plain file's lone comment and format 0 keep them as texts.
+    const Bytes body = Cat({MetaEvent(0, 0x01, "Hel/lo\\"), MetaEvent(5, 0x01, "y"), LyricEvent(0, "x"), kEnd});
+    CliRun one = RunCli("lyrics " + Put("one.kar", Smf(1, 1, 96, {body})));
     EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, "Hel\nlo\nx\n");
+    EXPECT_EQ(one.out, "Hel\nlo\nyx\n");
+    CliRun plain = RunCli("lyrics " + Put("one.mid", Smf(1, 1, 96, {body})));
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "x\n");
     CliRun zero = RunCli("lyrics " + Put("zero.mid", Smf(0, 1, 96, {body})));
     EXPECT_EQ(zero.status, 0) << zero.err;
     EXPECT_EQ(zero.out, "x\n");
@@ -583,4 +588,112 @@ TEST_F(TextCli, LyricsRefusals) {
         EXPECT_EQ(r.out, "") << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
+}
+
+// --- the conversion on opening ---
+
+namespace {
+
+Bytes TextEvent(uint8_t delta, const std::string& s) {
+    Bytes e{delta, 0xFF, 0x01, static_cast<uint8_t>(s.size())};
+    e.insert(e.end(), s.begin(), s.end());
+    return e;
+}
+
+// Texts of the given code in list order.
+std::vector<std::string> TextsOf(const TRdzen& song, int32_t code) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < song.Events.size(); ++i)
+        if (song.Events[i].Code() == code) texts.push_back(song.MetaText(static_cast<int>(i)));
+    return texts;
+}
+
+const Bytes kNotes = Cat({{0x00, 0x90, 60, 100}, {0x83, 0x60, 0x90, 60, 0}, kEnd});  // 480 ticks
+
+// A track of `n` syllables 48 ticks apart.
+Bytes Syllables(int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b = Cat({b, TextEvent(i ? 48 : 0, "la" + std::to_string(i))});
+    return Cat({b, kEnd});
+}
+
+}  // namespace
+
+TEST(SungTextToLyric, ConvertsOnlyTheSyllablesOfTheSungTrack) {
+    using Texts = std::vector<std::string>;
+    const Bytes notice = Cat({TextEvent(0, "Testing Karaoke in .KAR format."), kEnd});
+    const Bytes words =
+        Cat({TextEvent(0, "@TMary"), TextEvent(0, "\\Ma"), TextEvent(75, "ry "), TextEvent(25, "had "), kEnd});
+    struct Case {
+        const char* name;
+        std::string file;
+        Bytes bytes;
+        Texts lyrics, texts;
+    };
+    const Case cases[] = {
+        {"a plain file's comment",
+         "plain.mid",
+         Smf(1, 2, 96, {Cat({TextEvent(0, "Created by Sonaro"), kEnd}), kNotes}),
+         {},
+         {"Created by Sonaro"}},
+        {"a .kar file's notice on another track",
+         "mary.kar",
+         Smf(1, 3, 96, {notice, words, kNotes}),
+         {"\rMa", "ry ", "had "},
+         {"@TMary", "Testing Karaoke in .KAR format."}},
+        {"a file with the .kar tags",
+         "mary.mid",
+         Smf(1, 3, 96, {Cat({TextEvent(0, "@KMIDI KARAOKE FILE"), TextEvent(0, "A notice"), kEnd}), words, kNotes}),
+         {"\rMa", "ry ", "had "},
+         {"@TMary", "@KMIDI KARAOKE FILE", "A notice"}},
+        {"many short texts spread over a plain file",
+         "song.mid",
+         Smf(1, 3, 96, {Cat({TextEvent(0, "Created by Sonaro"), kEnd}), Syllables(10), kNotes}),
+         {"la0", "la1", "la2", "la3", "la4", "la5", "la6", "la7", "la8", "la9"},
+         {"Created by Sonaro"}},
+        {"a few texts of a plain file", "song.mid", Smf(1, 2, 96, {Syllables(3), kNotes}), {}, {"la0", "la1", "la2"}},
+        {"a .kar file's notice beside its lyric events",
+         "lyrics.kar",
+         Smf(1, 2, 96,
+             {Cat({TextEvent(0, "Created by Sonaro"), TextEvent(0, "Thank you"), kEnd}),
+              Cat({{0x00, 0xFF, 0x05, 0x02, 'L', 'a'}, {0x60, 0xFF, 0x05, 0x02, 'l', 'a'}, kEnd})}),
+         {"La", "la"},
+         {"Created by Sonaro", "Thank you"}},
+    };
+    for (const Case& c : cases) {
+        auto song = Load(c.bytes, c.file);
+        ASSERT_TRUE(song->Loaded) << c.name;
+        song->SungTextToLyric();
+        EXPECT_EQ(TextsOf(*song, kMetaLyric), c.lyrics) << c.name;
+        EXPECT_EQ(TextsOf(*song, kMetaText), c.texts) << c.name;
+        EXPECT_EQ(song->Log.back(), kTextLine) << c.name;
+        EXPECT_TRUE(song->TextOrigins.empty()) << c.name;
+    }
+}
+
+// Opening never makes a song changed: closing it untouched asks nothing, and
+// Save writes the lyrics the opening made.
+TEST(SungTextToLyric, OpeningLeavesTheSongUnchangedAndSaveKeepsTheLyrics) {
+    const fs::path dir = fs::temp_directory_path() / ("sonaro-open-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const Bytes kar = Smf(1, 3, 96,
+                          {Cat({TextEvent(0, "A notice"), kEnd}),
+                           Cat({TextEvent(0, "\\Ma"), TextEvent(75, "ry "), TextEvent(25, "had "), kEnd}), kNotes});
+    const std::string in = (dir / "mary.kar").string(), out = (dir / "saved.mid").string();
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(kar.data()), std::streamsize(kar.size()));
+    TGMidi2 song;
+    song.ApplyLanguage(2000);
+    OpenSong(song, in);
+    ASSERT_EQ(TextsOf(song, kMetaLyric).size(), 3u);
+    const std::vector<std::string> log = song.Log;
+    EXPECT_FALSE(song.IsChanged());
+    song.Log = log;
+    EXPECT_EQ(song.Log.back(), kTextLine);
+    ASSERT_TRUE(song.SaveToFile(out));
+    TRdzen saved;
+    saved.LoadFromFile(out);
+    EXPECT_EQ(TextsOf(saved, kMetaLyric), (std::vector<std::string>{"\rMa", "ry ", "had "}));
+    song.Events[0][0] = 1;
+    EXPECT_TRUE(song.IsChanged());
+    fs::remove_all(dir);
 }

@@ -496,3 +496,40 @@ TEST(KaraokeTools, DeleteLyricsOrChordsOfTheRange) {
         ASSERT_EQ(Rows(fast->Events), Rows(literal->Events)) << round;
     }
 }
+
+// New lines fit the song's lyrics: where a song begins its lines with the
+// break, so do the new ones, and a new line never runs on after the last.
+TEST(KaraokeInsert, NewLinesStartOnALineOfTheirOwn) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        Lines song;  // lyrics 96 ticks apart from tick 0
+        int64_t first, last;
+        Lines expected;
+    };
+    const Lines added = BuildSyllables("Twin-kle\r\nlit-tle");
+    ASSERT_EQ(added, (Lines{"Twin", "kle\r", "lit", "tle\r"}));
+    const Case cases[] = {
+        {"breaks at the ends: as typed", {"Ma", "ry\r", "had", "a\r"}, 400, 700, added},
+        {"breaks at the starts, after the song",
+         {"\rMa", "ry", "\rhad", "a"},
+         400,
+         700,
+         {"\rTwin", "kle", "\rlit", "tle"}},
+        {"breaks at the starts, before a line of the song",
+         {"\rMa", "ry", "\rhad", "a"},
+         120,
+         180,
+         {"\rTwin", "kle", "\rlit", "tle"}},
+        {"a line without its break before", {"Ma", "ry"}, 400, 700, {"\rTwin", "kle\r", "lit", "tle\r"}},
+        {"a line break of its own before", {"Ma", "ry", "\r"}, 400, 700, added},
+        {"no lyrics", {}, 0, 300, added},
+    };
+    for (const Case& c : cases) {
+        std::vector<TEventTab> ev;
+        for (std::size_t i = 0; i < c.song.size(); ++i) ev.push_back(LyricRec(i ? 96 : 0, c.song[i]));
+        ev.push_back(EndRec(96));
+        auto song = SongOf(ev, 96);
+        EXPECT_EQ(FitLineBreaks(*song, c.first, c.last, added), c.expected) << c.name;
+    }
+}

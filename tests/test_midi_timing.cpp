@@ -28,6 +28,15 @@ TEventTab Marker(int t, const std::string& text) {
 
 using Abs = std::vector<TEventTab>;
 
+// A log line as expected, with the "to the end" marker of the call (kAll)
+// shown as the song's end.
+std::string AtSongEnd(std::string line, const TRdzen& song) {
+    const std::string marker = std::to_string(kAll);
+    for (std::size_t at; (at = line.find(marker)) != std::string::npos;)
+        line.replace(at, marker.size(), std::to_string(song.SongLength()));
+    return line;
+}
+
 // A song from records with absolute ticks (the last one the End of Track).
 std::unique_ptr<TGMidi2> SongAt(Abs records, uint16_t ppqn = 480) {
     int64_t prev = 0;
@@ -221,7 +230,7 @@ TEST(TimingLegato, NotesReachTheNextNoteOrAreRoundedUp) {
         auto song = SongAt(c.song);
         song->GateTimeLegato(0, kAll, c.longest, c.shortest, 127, 0, c.roundUp, c.gap, 0);
         EXPECT_EQ(AbsRows(song->Events), AbsRowsOf(c.expected)) << c.name;
-        EXPECT_EQ(song->Log.back(), "Gate Time was modified - " + c.log) << c.name;
+        EXPECT_EQ(song->Log.back(), AtSongEnd("Gate Time was modified - " + c.log, *song)) << c.name;
     }
 }
 
@@ -368,7 +377,7 @@ TEST(TimingGateTime, AbsoluteAndRelativeLengths) {
         auto song = SongAt(c.song);
         song->ChangeGateTime(c.start, c.end, c.longest, c.shortest, c.high, c.low, c.absolute, c.amount, c.channel);
         EXPECT_EQ(AbsRows(song->Events), AbsRowsOf(c.expected)) << c.name;
-        EXPECT_EQ(song->Log.back(), head + c.log) << c.name;
+        EXPECT_EQ(song->Log.back(), AtSongEnd(head + c.log, *song)) << c.name;
     }
     auto song = SongAt({On(0, 60), Off(100, 60), End(1000)});
     song->ChangeGateTime(0, kAll, kAll, 1, 127, 0, true, 10, 16);  // no such channel
@@ -456,7 +465,7 @@ TEST(TimingQuantize, NotesMoveToTheGridLines) {
         auto song = SongAt(c.song);
         song->Quantize(c.start, c.end, 127, 0, c.tolerance, c.window, c.grid, 0);
         EXPECT_EQ(AbsRows(song->Events), AbsRowsOf(c.expected)) << c.name;
-        EXPECT_EQ(song->Log.back(), head + c.log) << c.name;
+        EXPECT_EQ(song->Log.back(), AtSongEnd(head + c.log, *song)) << c.name;
     }
 }
 

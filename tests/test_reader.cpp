@@ -236,3 +236,38 @@ TEST(Reader, ReloadStartsFromAnEmptySong) {
     EXPECT_EQ(song->Ppqn, 0xFFFF);
     EXPECT_EQ(song->Log.size(), 2u);
 }
+
+// What a reading lost: every track the header declares, read whole, or a
+// reason. Only a loss of events counts; an untypical end costs nothing.
+TEST(Reader, ReadLossSaysWhenEventsWereLeftOut) {
+    const Bytes notes = Cat({{0x00, 0x90, 60, 100}, {0x60, 0x90, 60, 0}, kEnd});
+    const Bytes noEnd = {0x00, 0x90, 60, 100, 0x60, 0x90, 60, 0};
+    Bytes cut = Smf(1, 2, 96, {notes, notes});
+    cut.resize(cut.size() - 3);  // the last chunk shorter than it says
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"whole", Smf(1, 2, 96, {notes, notes}), false},
+        {"a truncated last track", cut, true},
+        {"a track of data the reader cannot follow", Smf(1, 2, 96, {notes, Cat({{0x00, 0xF8}, notes})}), true},
+        {"bytes behind an early End of Track", Smf(0, 1, 96, {Cat({kEnd, notes})}), true},
+        {"fewer tracks than declared", Smf(1, 3, 96, {notes, notes}), true},
+        {"more tracks than declared", Smf(1, 1, 96, {notes, notes}), false},
+        {"no End of Track", Smf(0, 1, 96, {noEnd}), false},
+        {"an empty track chunk", Smf(1, 2, 96, {{}, notes}), false},
+    };
+    for (const Case& c : cases) {
+        auto song = Load(c.file);
+        ASSERT_TRUE(song->Loaded) << c.name;
+        EXPECT_EQ(song->ReadingLostData(), c.lost) << c.name << ": " << song->ReadLoss;
+        if (c.lost) {
+            EXPECT_NE(song->ReadLoss.find("errors occurred in the tracks"), std::string::npos) << c.name;
+        }
+    }
+    auto song = Load(cut);
+    song->Reset();
+    EXPECT_FALSE(song->ReadingLostData());
+}

@@ -246,6 +246,14 @@ TEST(VocalLegatoGlue, WholeSongOnOneChannel) {
     }
 }
 
+// Legato over the whole song logs its range: the end of the song, never the
+// "to the end" marker of the call.
+TEST(VocalLegatoGlue, TheLogShowsTheSongsEnd) {
+    auto song = SongAt({On(0, 60), Off(100, 60), On(200, 62), Off(400, 62), End(400)}, 96);
+    VocalLegato(*song, 0, 192, false);
+    EXPECT_NE(song->Log.back().find("range from: 0 thru: 400,"), std::string::npos) << song->Log.back();
+}
+
 TEST(VocalMelodic, AutoLeavesDrumChannelsOut) {
     struct Case {
         const char* name;
@@ -261,7 +269,9 @@ TEST(VocalMelodic, AutoLeavesDrumChannelsOut) {
          0xFDE4},
         {"a bank without a program change does nothing", {Cc(0, 2, 0, 120), End(1)}, 0xFDFF},
         {"channel 10 stays out with a program change alone", {Pc(0, 9, 3), End(1)}, 0xFDFF},
-        {"a melodic bank brings channel 10 in", {Cc(0, 9, 0, 0), Pc(0, 9, 3), End(1)}, 0xFFFF},
+        {"a melodic bank brings channel 10 in", {Cc(0, 9, 0, 121), Pc(0, 9, 3), End(1)}, 0xFFFF},
+        {"bank 0 chooses no melodic bank for channel 10", {Cc(0, 9, 0, 0), Pc(0, 9, 3), End(1)}, 0xFDFF},
+        {"bank 0 elsewhere is melodic", {Cc(0, 4, 0, 120), Pc(0, 4, 0), Cc(0, 4, 0, 0), Pc(0, 4, 1), End(1)}, 0xFDFF},
         {"the last program change before the first note decides",
          {Cc(0, 4, 0, 120), Pc(0, 4, 0), Cc(1, 4, 0, 0), Pc(1, 4, 1), End(2)},
          0xFDFF},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,17 +142,29 @@ TEST_F(TempDir, FailedSaveLeavesTheOldFile) {
     auto good = SongOf({{0, 0x90, 60, 1}, {0, kEndOfTrack, 0}});
     EXPECT_FALSE(good->SaveToFile((dir / "missing" / "x.mid").string()));
     EXPECT_EQ(good->Log.back(), "no access to the file, file was not saved");
+    EXPECT_EQ(good->SaveFailure, IoReason::NoFolder);
     fs::create_directory(dir / "folder.mid");
     EXPECT_FALSE(good->SaveToFile((dir / "folder.mid").string()));
     EXPECT_EQ(good->Log.back(), "no access to the file, file was not saved");
+    EXPECT_EQ(good->SaveFailure, IoReason::Other);
     EXPECT_TRUE(fs::is_directory(dir / "folder.mid"));
 
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(FilesIn(), 2u);  // no temporary file left behind
 
     ASSERT_TRUE(good->SaveToFile(target.string()));
+    EXPECT_EQ(good->SaveFailure, IoReason::None);
     EXPECT_NE(ReadFile(target), old);
     EXPECT_EQ(FilesIn(), 2u);
+}
+
+// The system's reasons the user can act on, told apart.
+TEST(Writer, FailureReasonsFromTheSystemsErrors) {
+    const std::pair<int, IoReason> cases[] = {{EACCES, IoReason::NoPermission}, {EPERM, IoReason::NoPermission},
+                                              {EROFS, IoReason::NoPermission},  {ENOENT, IoReason::NoFolder},
+                                              {ENOTDIR, IoReason::NoFolder},    {ENOSPC, IoReason::DiskFull},
+                                              {EIO, IoReason::Other},           {0, IoReason::None}};
+    for (const auto& [error, reason] : cases) EXPECT_EQ(IoReasonOf(error), reason) << error;
 }
 
 TEST(Writer, UnloadedSongIsNotSaved) {

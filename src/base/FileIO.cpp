@@ -1,5 +1,6 @@
 #include "FileIO.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -92,15 +93,55 @@ IoResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>
     return WriteFileAtomically(path, std::vector<ByteSpan>{{bytes.data(), bytes.size()}});
 }
 
-IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces) {
+IoReason IoReasonOf(int systemError) {
+    switch (systemError) {
+        case 0:
+            return IoReason::None;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return IoReason::NoPermission;
+        case ENOENT:
+        case ENOTDIR:
+            return IoReason::NoFolder;
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return IoReason::DiskFull;
+        default:
+            return IoReason::Other;
+    }
+}
+
+IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces, IoReason* why) {
+    IoReason none = IoReason::None;
+    IoReason& reason = why ? *why : none;
+    reason = IoReason::None;
+    // The first error the system reported is the one the user can act on.
+    int error = 0;
+    auto note = [&error](int e) {
+        if (!error) error = e ? e : EIO;
+    };
+    auto fail = [&](IoResult r) {
+        reason = IoReasonOf(error ? error : EIO);
+        return r;
+    };
     fs::path target = PathFromUtf8(path);
     std::error_code ec;
     bool exists = fs::exists(target, ec);
     if (exists) {
-        if (fs::is_directory(target, ec)) return IoResult::NoAccess;
+        if (fs::is_directory(target, ec)) {
+            note(EISDIR);
+            return fail(IoResult::NoAccess);
+        }
         // Respect a write-protected file: replacing it by renaming would not ask.
+        errno = 0;
         std::FILE* probe = OpenFile(target, "r+b");
-        if (!probe) return IoResult::NoAccess;
+        if (!probe) {
+            note(errno);
+            return fail(IoResult::NoAccess);
+        }
         std::fclose(probe);
     }
     fs::path folder = target.parent_path();
@@ -111,23 +152,38 @@ IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan
         tmp = folder / (target.filename().u8string() + u8".sonaro-" +
                         fs::path(std::to_string(rd() % 1000000000u)).u8string() + u8".tmp");
         if (fs::exists(tmp, ec)) continue;
+        errno = 0;
         f = OpenFile(tmp, "wb");
-        if (!f) return IoResult::NoAccess;
+        if (!f) {
+            note(errno);
+            return fail(IoResult::NoAccess);
+        }
     }
-    if (!f) return IoResult::Failed;
+    if (!f) return fail(IoResult::Failed);
     bool ok = true;
+    errno = 0;
     for (const ByteSpan& piece : pieces)
-        if (piece.size && std::fwrite(piece.data, 1, piece.size, f) != piece.size) ok = false;
-    ok = FlushToDisk(f) && ok;
-    ok = std::fclose(f) == 0 && ok;
+        if (piece.size && std::fwrite(piece.data, 1, piece.size, f) != piece.size) {
+            note(errno);
+            ok = false;
+        }
+    if (!FlushToDisk(f)) {
+        note(errno);
+        ok = false;
+    }
+    if (std::fclose(f) != 0) {
+        note(errno);
+        ok = false;
+    }
     if (ok && exists) fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
     if (ok) {
         fs::rename(tmp, target, ec);
+        if (ec) note(ec.value());
         ok = !ec;
     }
     if (!ok) {
         fs::remove(tmp, ec);
-        return IoResult::Failed;
+        return fail(IoResult::Failed);
     }
     return IoResult::Ok;
 }

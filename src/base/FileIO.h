@@ -16,6 +16,11 @@ std::string FileNamePart(const std::string& path);
 
 enum class IoResult { Ok, NoAccess, TooLarge, Failed };
 
+// Why the system refused a write, from its error number, so that the user can
+// be told what to do about it.
+enum class IoReason { None, NoPermission, NoFolder, DiskFull, Other };
+IoReason IoReasonOf(int systemError);
+
 // Reads the whole file; refuses files larger than `maxSize` bytes.
 IoResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::uintmax_t maxSize);
 
@@ -29,7 +34,8 @@ struct ByteSpan {
     const uint8_t* data;
     std::size_t size;
 };
-IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces);
+// `why`, when given, gets the reason of a failure (None on success).
+IoResult WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces, IoReason* why = nullptr);
 
 // Asks the system to back a large buffer with huge pages where it can: a big
 // song touches tens of megabytes at once, and small pages make that cost more

@@ -6,6 +6,7 @@
 #include "Cli.h"
 #include "FileIO.h"
 #include "OpenSong.h"
+#include "StringTable.h"
 
 namespace sonaro::cli {
 
@@ -103,6 +104,8 @@ int RunJobs(const Context& ctx, const BatchOptions& options, const std::function
         return 1;
     }
     const std::size_t n = jobs.size();
+    const std::string done = LoadText(ctx.languageBase + kTextDone);
+    const std::string failed = LoadText(ctx.languageBase + kTextFailed);
     for (std::size_t k = 0; k < n; ++k) {
         const Job& job = jobs[k];
         auto song = NewSong(ctx);
@@ -110,6 +113,11 @@ int RunJobs(const Context& ctx, const BatchOptions& options, const std::function
         std::string reason;
         bool good = song->Loaded;
         if (!good) reason = song->Log.back();
+        // What the reader left out would be lost from the file for good.
+        if (good && song->ReadingLostData()) {
+            good = false;
+            reason = OneLine(song->ReadLoss);
+        }
         if (good && !tool(*song, reason)) good = false;
         if (good) {
             std::error_code ec;
@@ -129,9 +137,9 @@ int RunJobs(const Context& ctx, const BatchOptions& options, const std::function
             }
         }
         if (good)
-            std::printf("[%zu/%zu] %s -> %s: done\n", k + 1, n, job.input.c_str(), job.output.c_str());
+            std::printf("[%zu/%zu] %s -> %s: %s\n", k + 1, n, job.input.c_str(), job.output.c_str(), done.c_str());
         else
-            std::printf("[%zu/%zu] %s: FAILED: %s\n", k + 1, n, job.input.c_str(), reason.c_str());
+            std::printf("[%zu/%zu] %s: %s: %s\n", k + 1, n, job.input.c_str(), failed.c_str(), reason.c_str());
         if (options.verbose) PrintLog(*song, stdout);
         std::fflush(stdout);
         ok = ok && good;

@@ -24,6 +24,13 @@ struct Context {
 // instead (help, version, a usage error).
 int ParseCommandLine(int argc, char** argv, Context& ctx, std::string& command);
 
+// String-table ids (relative to the language base) of the batch outcomes.
+inline constexpr int kTextDone = 812;
+inline constexpr int kTextFailed = 814;
+
+// A text of several lines (CR LF or LF between them) as one line, "; " between.
+std::string OneLine(const std::string& text);
+
 // Prints the problem and the usage text to standard error; returns 2.
 int Usage(const std::string& problem = {});
 

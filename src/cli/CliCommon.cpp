@@ -38,7 +38,7 @@ const char* const kUsage =
     "batch commands (FILE... are files or folders, walked for .mid and .kar):\n"
     "  fix-gate-times FILE...     give every note a length and end overlapping notes\n"
     "  remove-duplicates FILE...  remove notes struck twice on one channel, key and tick\n"
-    "  tempo --percent P FILE...  every tempo faster (P > 0) or slower by P beats per minute, -30..30\n"
+    "  tempo --bpm N FILE...      every tempo faster (N > 0) or slower by N beats per minute, -30..30\n"
     "  validate FILE...           prepare songs for the instrument (Validation SMF, actions 1..9:\n"
     "                             1 soft notes, 2 unneeded events, 3 NRPN to CC, 4 CC7 to CC11,\n"
     "                             5 repeated states, 6 set-up block, 7 GM2 banks, 8 duplicate notes,\n"
@@ -95,9 +95,25 @@ const char* const kUsage =
 }  // namespace
 
 int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "sonaro-cli: %s\n", problem.c_str());
-    std::fputs(kUsage, stderr);
+    // The whole text would bury the one line that says what is wrong.
+    if (problem.empty())
+        std::fputs(kUsage, stderr);
+    else
+        std::fprintf(stderr, "sonaro-cli: %s; see sonaro-cli --help\n", problem.c_str());
     return 2;
+}
+
+std::string OneLine(const std::string& text) {
+    std::string s;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            s += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (i + 1 < text.size()) s += "; ";
+    }
+    return s;
 }
 
 void PrintLog(const TRdzen& song, std::FILE* to) {

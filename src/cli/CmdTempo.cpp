@@ -25,15 +25,18 @@ bool ParseTempoChange(const std::string& text, int& delta) {
 }  // namespace
 
 int CmdTempo(const Context& ctx) {
+    // The change was never a percentage: the old name must not run silently.
+    for (const std::string& a : ctx.args)
+        if (a == "--percent") return Usage("tempo takes --bpm N (beats per minute) instead of --percent");
     BatchOptions options;
-    std::string problem = ParseBatchOptions(ctx.args, {"--percent"}, {}, options);
+    std::string problem = ParseBatchOptions(ctx.args, {"--bpm"}, {}, options);
     if (!problem.empty()) return Usage(problem);
-    const auto given = options.extra.find("--percent");
-    if (given == options.extra.end()) return Usage("tempo needs --percent P");
+    const auto given = options.extra.find("--bpm");
+    if (given == options.extra.end()) return Usage("tempo needs --bpm N");
     int delta = 0;
     if (!ParseTempoChange(given->second, delta))
-        return Usage("--percent takes a whole number of beats per minute from " + std::to_string(kSongTempoMin) +
-                     " to " + std::to_string(kSongTempoMax));
+        return Usage("--bpm takes a whole number of beats per minute from " + std::to_string(kSongTempoMin) + " to " +
+                     std::to_string(kSongTempoMax));
     return RunEditBatch(ctx, options, [delta](TMidi& song, std::string&) {
         song.ChangeTempo(static_cast<int16_t>(delta));
         return true;

@@ -60,9 +60,10 @@ int CmdInfo(const Context& ctx) {
             std::printf("style data:  CASM %zu, OTSc %zu, FNRc %zu bytes\n", s.CasmChunk.size(), s.OtscChunk.size(),
                         s.FnrcChunk.size());
     }
+    if (s.ReadingLostData()) std::printf("damaged:     %s\n", OneLine(s.ReadLoss).c_str());
     std::printf("log:\n");
     PrintLog(s, stdout);
-    return s.Loaded ? 0 : 1;
+    return s.Loaded && !s.ReadingLostData() ? 0 : 1;
 }
 
 int CmdSave(const Context& ctx) {
@@ -71,6 +72,10 @@ int CmdSave(const Context& ctx) {
     song->LoadFromFile(ctx.args[0]);
     if (!song->Loaded) {
         std::fprintf(stderr, "%s\n", song->Log.back().c_str());
+        return 1;
+    }
+    if (song->ReadingLostData()) {
+        std::fprintf(stderr, "%s\n", OneLine(song->ReadLoss).c_str());
         return 1;
     }
     bool ok = song->SaveToFile(ctx.args[1]);

@@ -136,37 +136,45 @@ private slots:
         QTest::keyClicks(d.WarEdit, "7e 7fG,x 9 1 Z");
         QCOMPARE(d.WarEdit->text(), QStringLiteral("7e 7f 9 1 "));
         QCOMPARE(d.Work, (TEventTab{0x10, kSysEx, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
-        const QString before = f.Hex(eGmOn);
+        // Apply writes what the typing reads: lone digits padded, F7 added.
         d.OkBtn->click();
-        QVERIFY(d.isVisible());
-        QCOMPARE(f.Hex(eGmOn), before);
-        QCOMPARE(f.rig.Messages.size(), std::size_t{1});
-        QCOMPARE(f.rig.Messages[0].Caption, QStringLiteral("Info"));
-        QVERIFY(f.rig.Messages[0].Text.startsWith(QStringLiteral("\"9\" is an odd number")));
-        // The same bytes written out whole are taken.
-        d.WarEdit->setText(QStringLiteral("7E 7F 09 02 F7"));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f.Hex(eGmOn), QStringLiteral("7E 7F 09 01 F7"));
+        QVERIFY(f.rig.Messages.empty());
+    }
+
+    void applyPadsALoneDigitAndClosesTheMessage_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a lone digit") << "7E 123 F7"
+                                      << "7E 12 03 F7";
+        QTest::newRow("no F7") << "7E 7F 09 01"
+                               << "7E 7F 09 01 F7";
+        QTest::newRow("empty") << ""
+                               << "F7";
+    }
+    void applyPadsALoneDigitAndClosesTheMessage() {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        Fixture f;
+        TEditSysexDlg d(&f.doc);
+        Open(d, eGmOn);
+        d.WarEdit->setText(text);
         d.OkBtn->click();
-        QCOMPARE(f.Hex(eGmOn), QStringLiteral("7E 7F 09 02 F7"));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f.Hex(eGmOn), written);
+        QVERIFY(f.rig.Messages.empty());
     }
 
     void refusalsLeaveTheEvent_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("odd digits") << "7E 123 F7"
-                                    << "\"123\" is an odd number of hexadecimal digits: write every byte as two "
-                                       "digits (for example 09).";
         QTest::newRow("byte above 7F") << "7E 7F 80 01 F7"
                                        << "Byte 3 of the message is 80, above 7F: inside a system exclusive message "
                                           "every byte must be 00 to 7F.";
         QTest::newRow("F7 inside") << "7E F7 09 F7"
                                    << "Byte 2 of the message is F7, above 7F: inside a system exclusive message "
                                       "every byte must be 00 to 7F.";
-        QTest::newRow("no F7") << "7E 7F 09 01"
-                               << "The message does not end with F7: a system exclusive message must be closed "
-                                  "with F7.";
-        QTest::newRow("empty") << ""
-                               << "The message does not end with F7: a system exclusive message must be closed "
-                                  "with F7.";
     }
     void refusalsLeaveTheEvent() {
         QFETCH(QString, text);
@@ -500,12 +508,13 @@ private slots:
             for (QWidget* w : std::initializer_list<QWidget*>{d.OkBtn, d.AnulujBtn, d.TestBtn, d.FeedbackCap})
                 QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
             d.Pages->setCurrentIndex(0);
-            d.WarEdit->setText(QStringLiteral("7E"));
+            d.WarEdit->setText(QStringLiteral("80"));
             f.rig.Messages.clear();
             d.OkBtn->click();
             QCOMPARE(f.rig.Messages.size(), std::size_t{1});
             QCOMPARE(f.rig.Messages[0].Caption, QString::fromStdString(LoadText(base + 957)));
-            QCOMPARE(f.rig.Messages[0].Text, QString::fromStdString(LoadText(base + 827)));
+            QCOMPARE(f.rig.Messages[0].Text,
+                     Fmt(QString::fromStdString(LoadText(base + 826)), {int64_t{1}, std::string("80")}));
             d.reject();
         }
     }

@@ -286,6 +286,24 @@ private slots:
         QCOMPARE(f.k->InsertMemo->toPlainText(), QString::fromUtf8("Lala\nZażółć gęślą\njaźń"));
     }
 
+    // In a song whose lines begin with their break, a line typed in starts a
+    // line of its own too, instead of running on after the song's last one.
+    void quickInsertStartsALineInASongOfLeadingBreaks() {
+        Fixture f(Smf(0, 1, 96,
+                      {Cat({{0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08},
+                            {0x83, 0x00, 0xFF, 0x05, 0x03, 0x0D, 'L', 'a'},
+                            {0x60, 0xFF, 0x05, 0x02, 'l', 'a'},
+                            {0x9A, 0x00, 0xB0, 0x07, 0x64},
+                            kEnd})}));
+        f.k->InsertMemo->setPlainText(QStringLiteral("Ma-ry"));
+        f.k->OdTaktMsk->setText(QStringLiteral("005-01"));
+        f.k->DoTaktMsk->setText(QStringLiteral("006-01"));
+        f.k->WstawTxtBtn->click();
+        std::vector<std::string> sung;
+        for (const auto& l : f.k->Index.Lyrics()) sung.push_back(l.text);
+        QCOMPARE(sung, (std::vector<std::string>{"\rLa", "la", "\rMa", "ry"}));
+    }
+
     void charactersTheCodePageLacksAreRefused() {
         Fixture f(RollSong());
         const auto before = f.w->Doc->Song->Events;

@@ -66,10 +66,15 @@ Bytes SmallSong() {
                      kEnd})});
 }
 
-// The same events spread over two tracks of a format 1 file.
+// A karaoke song of two tracks in a format 1 file: its header tag and
+// syllables are text events.
 Bytes FormatOneSong() {
     return Smf(1, 2, 96,
-               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xFF, 0x01, 0x04, 'L', 'a', '/', 'a'}, kEnd}),
+               {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                     {0x00, 0xFF, 0x01, 0x04, '@', 'K', 'K', 'A'},
+                     {0x00, 0xFF, 0x01, 0x04, 'L', 'a', '/', 'a'},
+                     {0x60, 0xFF, 0x01, 0x02, 'l', 'e'},
+                     kEnd}),
                 Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}, kEnd})});
 }
 
@@ -475,8 +480,12 @@ private slots:
         QVERIFY(w->Doc->Song->Ppqn != 96);  // validation changes the resolution
         QCOMPARE(w->StatusPanels[2]->text(), ppqn());
         QVERIFY(w->windowTitle().contains(QStringLiteral("small.mid")));
+        const QString undo = ui::Fmt(ui::Tx(2000, 994), QString::fromStdString(w->Doc->Editor().History().UndoLabel()));
         w->UndoMnu->trigger();
         QCOMPARE(w->StatusPanels[2]->text(), QStringLiteral("PPQN: 96"));
+        // The validation's own line would say it is still done.
+        QCOMPARE(w->StatusPanels[3]->text(), undo);
+        QCOMPARE(QString::fromStdString(w->Doc->Song->Log.back()), undo);
     }
 
     void undoAndRedoWalkBackAndForthAcrossTools() {
@@ -852,12 +861,37 @@ private slots:
         QVERIFY(!w->close());
         QVERIFY(w->Doc->Song->Events == edited);
         QVERIFY(w->Doc->Song->IsChanged());
+        // The failed save is said in a box, with the reason, not only in the status bar.
+        QCOMPARE(rig.Messages.back().Caption, QStringLiteral("Info"));
+        QCOMPARE(rig.Messages.back().Text, QStringLiteral("The song was not saved to %1.\nThe folder does not exist.")
+                                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        QCOMPARE(w->StatusPanels[3]->text(), QStringLiteral("no access to the file, file was not saved"));
         // Yes with the folder back: the song is saved where it was read from, and the window closes.
         QDir(rig.Dir.path()).mkpath(QStringLiteral("songs"));
         rig.Answers = {QMessageBox::Yes};
         QVERIFY(w->close());
         QVERIFY(QFile::exists(path));
         QVERIFY(!w->Doc->Song->IsChanged());
+    }
+
+    // The lyrics made of a .kar file's text events on opening are no edit:
+    // closing the song untouched asks nothing.
+    void openingAKaraokeFileLeavesItUnchanged() {
+        TUiRig rig;
+        auto text = [](uint8_t delta, const std::string& s) {
+            Bytes e{delta, 0xFF, 0x01, static_cast<uint8_t>(s.size())};
+            e.insert(e.end(), s.begin(), s.end());
+            return e;
+        };
+        const Bytes kar = Smf(1, 2, 96,
+                              {Cat({text(0, "\\Ma"), text(75, "ry "), text(25, "had "), kEnd}),
+                               Cat({{0x00, 0x90, 60, 100}, {0x83, 0x60, 0x90, 60, 0}, kEnd})});
+        auto w = Start({rig.WriteFile("mary.kar", kar)});
+        QCOMPARE(QString::fromStdString(w->Doc->Song->LyricText()), QStringLiteral("\rMary had "));
+        QVERIFY(!w->SongNeedsSaving());
+        const std::size_t shown = rig.Messages.size();
+        QVERIFY(w->close());
+        QCOMPARE(rig.Messages.size(), shown);
     }
 
     void openKeepsTheEditsWhenTheirSaveIsCancelled() {
@@ -905,7 +939,7 @@ private slots:
         // Saved in place, without a dialog.
         QVERIFY(QFileInfo(first).size() != static_cast<qint64>(SmallSong().size()));
         QCOMPARE(w->windowTitle(), QStringLiteral("Sonaro : two.mid"));
-        // A format 1 file has its texts turned into lyrics at once.
+        // A format 1 karaoke file has its syllables turned into lyrics at once.
         const int lyric = RowWith(*w, QStringLiteral("Lyric"));
         QVERIFY(lyric >= 0);
         QCOMPARE(Cell(*w, lyric, 4), QStringLiteral("La\u2022a"));

@@ -50,10 +50,9 @@ struct Fixture {
     TSongDocument doc{TUiRig::DataFolder(), std::unique_ptr<TMidiDevices>(devices)};
     std::unique_ptr<TMgrSciezekDlg> dlg;
     std::vector<std::vector<int32_t>> original;
-    Fixture() {
+    explicit Fixture(const Bytes& song = ManagerSong()) {
         doc.ApplyLanguage(2000);
         doc.OpenDataFiles();
-        const Bytes song = ManagerSong();
         doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "manager.mid"); });
         if (!doc.SongLoaded()) qFatal("the test song did not load");
         doc.Player().OpenOutput("Recorder");
@@ -291,6 +290,26 @@ private slots:
         QCOMPARE(f.Steps(), steps + 1);
         QVERIFY(!f.dlg->CofnijBtn->isEnabled());
         f.UndoneToTheStart();
+    }
+
+    // General MIDI songs choose bank 0 on every channel, channel 10 too: its
+    // drum notes must not move with the melody (F#2 to G2).
+    void channelTenOnBankZeroStaysOutOfTheTransposition() {
+        Fixture f(Smf(0, 1, 96,
+                      {Cat({{0x00, 0xB9, 0x00, 0x00},
+                            {0x00, 0xC9, 0x00},
+                            {0x00, 0x99, 0x36, 0x64},
+                            {0x00, 0x90, 0x3C, 0x64},
+                            {0x60, 0x99, 0x36, 0x00},
+                            {0x00, 0x90, 0x3C, 0x00},
+                            kEnd})}));
+        QVERIFY(!f.Column(9).Chck->isChecked());
+        QCOMPARE(f.Column(9).Blbl->text(), QString());
+        QVERIFY(f.Column(0).Chck->isChecked());
+        f.dlg->UpDnMstr->setValue(1);
+        f.dlg->WykonajBtn->click();
+        QCOMPARE(f.Summary(9), QStringLiteral("c0 p1 n54"));
+        QCOMPARE(f.Summary(0), QStringLiteral("n61"));
     }
 
     void chordEventsAlone() {

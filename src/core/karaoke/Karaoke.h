@@ -191,6 +191,14 @@ void OrderBarBeatRange(std::string& from, std::string& thru, bool leftFrom);
 // from + i x ((thru - from) div (n - 1)), a single one at `from`.
 TKaraokeResult QuickInsert(TMidi& song, int64_t from, int64_t thru, const std::vector<std::string>& syllables);
 
+// The syllables of new lines fitted to the song's lyrics around ticks
+// first..last, where they are to go: a song whose lines begin with their
+// break gets the breaks of the new lines at their starts too, and the first
+// new syllable starts a line of its own when the lyric before it does not end
+// one. Quick insert and the tapped recording insert what this gives.
+std::vector<std::string> FitLineBreaks(const TRdzen& song, int64_t first, int64_t last,
+                                       std::vector<std::string> syllables);
+
 // The recording cursor after one tap: past the next "-", blank or line feed
 // of the text (its end when there is none).
 std::size_t NextTapCursor(const std::string& text, std::size_t cursor);

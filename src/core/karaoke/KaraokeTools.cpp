@@ -178,6 +178,55 @@ TKaraokeResult QuickInsert(TMidi& song, int64_t from, int64_t thru, const std::v
     return TKaraokeResult::Done;
 }
 
+std::vector<std::string> FitLineBreaks(const TRdzen& song, int64_t first, int64_t last,
+                                       std::vector<std::string> syllables) {
+    if (!song.Loaded || syllables.empty()) return syllables;
+    auto breaksOnly = [](const std::string& s) { return s.find_first_not_of('\r') == std::string::npos; };
+    auto startsLine = [](const std::string& s) { return !s.empty() && s.front() == '\r'; };
+    auto endsLine = [](const std::string& s) { return !s.empty() && s.back() == '\r'; };
+    // New records stand in front of those at their tick: the lyric before the
+    // new ones is the last one before `first`, the one after them the first
+    // one from `last` on.
+    std::string before, after;
+    bool haveBefore = false, haveAfter = false;
+    int leading = 0, trailing = 0;
+    int64_t tick = 0;
+    for (std::size_t i = 0; i + 1 < song.Events.size(); ++i) {
+        const TEventTab& e = song.Events[i];
+        tick += e.Delta();
+        if (!IsLyricRecord(e)) continue;
+        std::string text = MetaBytes(e);
+        // A lone break says nothing about where the song puts its breaks.
+        if (!breaksOnly(text)) {
+            leading += startsLine(text);
+            trailing += endsLine(text);
+        }
+        if (tick < first) {
+            before = std::move(text);
+            haveBefore = true;
+        } else if (tick >= last && !haveAfter) {
+            after = std::move(text);
+            haveAfter = true;
+        }
+    }
+    if (leading > trailing) {
+        // Each line's break moves from its last syllable to the next line's first.
+        for (std::size_t i = 0; i + 1 < syllables.size(); ++i) {
+            std::string& s = syllables[i];
+            if (!endsLine(s) || breaksOnly(s)) continue;
+            const std::size_t keep = s.find_last_not_of('\r') + 1;
+            syllables[i + 1].insert(0, s.substr(keep));
+            s.erase(keep);
+        }
+        // The song's own next line brings its break.
+        std::string& tail = syllables.back();
+        if ((!haveAfter || startsLine(after)) && endsLine(tail) && !breaksOnly(tail))
+            tail.erase(tail.find_last_not_of('\r') + 1);
+    }
+    if (haveBefore && !endsLine(before) && !startsLine(syllables.front())) syllables.front().insert(0, "\r");
+    return syllables;
+}
+
 std::size_t NextTapCursor(const std::string& text, std::size_t cursor) {
     for (std::size_t i = cursor; i < text.size(); ++i)
         if (text[i] == '-' || text[i] == ' ' || text[i] == '\n') return i + 1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VocalHarmony.h"
+
 namespace sonaro {
 
 TChannelRecords ReadChannelRecords(const TMidi& song) {
@@ -12,6 +14,7 @@ TChannelRecords ReadChannelRecords(const TMidi& song) {
     constexpr int kDrum = 9;
     msb[kDrum] = 120;
     records[kDrum].BankMsb = 120;
+    records[kDrum].Drum = true;
     for (const TEventTab& e : song.Events) {
         const int32_t code = e.Code();
         if (code < kNoteOn || code > 0xEF || e.size() < 3) continue;
@@ -39,6 +42,7 @@ TChannelRecords ReadChannelRecords(const TMidi& song) {
                 r.Program = e[2];
                 if (r.NoteOns > 0) r.LateProgramChange = true;
                 if (msb[c] == 63 && lsb[c] == 32) r.Melodic = false;
+                r.Drum = IsDrumVoice(static_cast<int>(c), msb[c]);
                 break;
             default:
                 break;

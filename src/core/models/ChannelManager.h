@@ -23,6 +23,9 @@ struct TChannelRecord {
     bool LateProgramChange = false;
     // False once a program change is made with bank 63/32.
     bool Melodic = true;
+    // The voice is a drum kit (IsDrumVoice at the last program change);
+    // channel 10 starts as one.
+    bool Drum = false;
     // Note ons with velocity 1 or more.
     int NoteOns = 0;
     // Highest key * 256 + lowest key of those note ons, as

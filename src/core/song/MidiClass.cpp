@@ -1,5 +1,7 @@
 #include "MidiClass.h"
 
+#include <climits>
+
 namespace sonaro {
 
 TMidi::TMidi(std::string programFolder) : TRdzen(std::move(programFolder)) {
@@ -23,6 +25,10 @@ int TMidi::FindNoteOff(int from, int32_t code, int32_t key) const {
         if (e.size() >= 4 && e[1] == code && e[2] == key && e[3] == 0) return static_cast<int>(i);
     }
     return -1;
+}
+
+int64_t TMidi::ShownRangeEnd(int end) const {
+    return end == INT_MAX ? SongLength() : int64_t{end};
 }
 
 bool TMidi::IsSectionMarker(std::size_t i) const {

@@ -84,6 +84,11 @@ public:
     explicit TMidi(std::string programFolder = {});
     void ApplyLanguage(int languageBase) override;
 
+    // A range end as a log line shows it: the tools take INT_MAX for "to the
+    // end of the song", a number that means nothing to a reader; the song's
+    // length does.
+    int64_t ShownRangeEnd(int end) const;
+
     // --- list primitives ---
     bool InsertAfter(int index, int32_t code, const std::vector<int32_t>& data);
     bool InsertBefore(int index, int32_t code, const std::vector<int32_t>& data);

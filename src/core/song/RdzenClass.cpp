@@ -41,6 +41,8 @@ void TRdzen::Reset() {
     WorkBuffer.clear();
     ClearSnapshot();
     StyleData = false;
+    ReadLoss.clear();
+    TextOrigins.clear();
 }
 
 void TRdzen::LoadMessageBlock(int languageBase, int firstId, int lastId) {
@@ -88,6 +90,21 @@ bool TRdzen::IsChanged() {
     if (!WorkBuffer.empty()) changed = WorkBuffer != FileImage;
     WorkBuffer.clear();
     return changed;
+}
+
+void TRdzen::MarkUnchanged() {
+    if (!Loaded || Events.empty()) return;
+    // Compared the way IsChanged compares, padded end included, yet the song
+    // itself is left as it is.
+    const std::size_t lines = Log.size();
+    const int32_t end = Events.back()[0];
+    PadEndToBeat(false);
+    EncodeTrack(Events, static_cast<int>(Events.size()) - 1);
+    StoreRelaxed(Events.back(), 0, end);
+    Log.resize(lines);
+    if (!WorkBuffer.empty()) FileImage = std::move(WorkBuffer);
+    WorkBuffer.clear();
+    Loaded = true;
 }
 
 std::string TRdzen::SectionName(int index) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EventTab.h"
+#include "FileIO.h"
 #include "MessageFormat.h"
 
 namespace sonaro {
@@ -67,6 +68,14 @@ int64_t BeatTicksOf(int64_t ppqn, int32_t power);
 // skips such a signature.
 bool TimeSignatureMeter(const TEventTab& e, int64_t ppqn, int64_t& beats, int64_t& beatTicks);
 
+// The track a text event came from, for the conversion of sung text on
+// opening: the tracks are merged into one list while reading.
+struct TTextOrigin {
+    uint32_t Index = 0;  // in Events
+    uint32_t Track = 0;  // the track chunk's place in the file, from 0
+    friend bool operator==(const TTextOrigin&, const TTextOrigin&) = default;
+};
+
 class TRdzen {
 public:
     explicit TRdzen(std::string programFolder = {});
@@ -82,6 +91,9 @@ public:
     bool HasSnapshot() const { return !Snapshot.empty(); }
     void ClearSnapshot();
     bool IsChanged();
+    // The song as it stands becomes what IsChanged compares with, as if it had
+    // just been saved; nothing is logged.
+    void MarkUnchanged();
     std::string SectionName(int index) const;
     static int SectionIndex(const std::string& text);
     std::string MetaText(int index) const;
@@ -105,6 +117,9 @@ public:
     // Writes the song as a format 0 Standard MIDI File (a style file keeps its
     // style chunks). The old file is replaced only when everything was written.
     bool SaveToFile(const std::string& path);
+    // Why the last SaveToFile could not write the file (None when it could,
+    // or when the song could not be encoded).
+    IoReason SaveFailure = IoReason::None;
 
     // --- time positions ---
     int BarBeatToTick(int bar, int beat) const;
@@ -127,6 +142,16 @@ public:
     uint16_t Ppqn = 0xFFFF;
     bool StyleData = false;
     bool Loaded = false;
+    // What the last reading lost, in the reader's words: empty when every
+    // track declared was read whole. A track chunk cut short, a track dropped
+    // for data the reader could not follow, bytes left behind an early End of
+    // Track, or fewer tracks than the header declares each lose events; a song
+    // read so must not be written over its file.
+    std::string ReadLoss;
+    bool ReadingLostData() const { return !ReadLoss.empty(); }
+    // Every text event (0xFF01) of the last reading with its track, in list
+    // order; true only until the list changes.
+    std::vector<TTextOrigin> TextOrigins;
     std::vector<std::string> Log;
     std::vector<std::string> FileMessages;
     std::string FileName;

@@ -159,6 +159,7 @@ void TRdzen::ParseTracks() {
     } catch (const std::bad_alloc&) {
         // Only a hostile file gets here: leave an empty song with a message.
         Events.clear();
+        TextOrigins.clear();
         WorkBuffer.clear();
         Loaded = false;
         AddLog(Message(kMsgFileCorrupted));
@@ -167,6 +168,8 @@ void TRdzen::ParseTracks() {
 
 void TRdzen::ParseTrackList() {
     Events.clear();
+    ReadLoss.clear();
+    TextOrigins.clear();
     std::string t;
     int good = 0;
     const uint8_t* img = FileImage.data();
@@ -176,8 +179,12 @@ void TRdzen::ParseTrackList() {
     all.reserve(len / 3 + 1);
     HugePageHint(all.data(), all.capacity() * sizeof(TEventTab));
     std::vector<std::size_t> runs;
+    std::vector<uint32_t> runTrack;  // the track chunk of each run
     std::size_t lastStart = 0, lastSize = 0;
     bool scanned = false;
+    // Tracks whose events were not all read; chunks found.
+    int lost = 0;
+    uint32_t chunks = 0;
     std::size_t p = 0;
     while (p + 8 < len) {
         if (!Tag(img + p, "MTrk")) {
@@ -186,24 +193,34 @@ void TRdzen::ParseTrackList() {
         }
         uint64_t n = Be32(img + p + 4);
         p += 8;
+        ++chunks;
         std::size_t avail = static_cast<std::size_t>(std::min<uint64_t>(n, len - p));
         lastStart = p;
         lastSize = avail;
         scanned = true;
         if (avail < n || n <= 3) {
             t += Message(kMsgTrackCorrupted) + "\r\n";
+            // A chunk of three bytes or less holds no event to lose.
+            if (avail < n) ++lost;
             continue;
         }
         p += avail;
         const std::size_t before = all.size();
         int code = ParseTrackInto(img + lastStart, avail, all);
-        if (all.size() > before) runs.push_back(before);
+        if (all.size() > before) {
+            runs.push_back(before);
+            runTrack.push_back(chunks - 1);
+        }
+        // A missing or untypical End of Track costs no event.
+        if (code == kTrackBadData || code == kTrackDataAfterEnd) ++lost;
         int pos = TrackMessagePos(code);
         if (pos >= 0)
             t += Message(pos) + "\r\n";
         else
             ++good;
     }
+    // A file cut at a chunk's end reads cleanly but holds fewer tracks.
+    if (chunks < TrackCount) ++lost;
     TDaneMidi last;
     if (scanned) last.assign(img + lastStart, img + lastStart + lastSize);
     FileImage = std::move(last);
@@ -234,10 +251,15 @@ void TRdzen::ParseTrackList() {
         for (std::size_t n = all.size(); n > 0; --n) {
             const std::size_t w = tree[1];
             merged.push_back(std::move(all[head[w]++]));
+            if (merged.back().Code() == kMetaText)
+                TextOrigins.push_back({static_cast<uint32_t>(merged.size() - 1), runTrack[w]});
             next[w] = head[w] < end[w] ? all[head[w]][0] : INT64_MAX;
             for (std::size_t i = (leaves + w) / 2; i >= 1; i /= 2) tree[i] = first(tree[2 * i], tree[2 * i + 1]);
         }
         all = std::move(merged);
+    } else if (!runs.empty()) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].Code() == kMetaText) TextOrigins.push_back({static_cast<uint32_t>(i), runTrack[0]});
     }
     // Absolute ticks become deltas; the End of Track follows the last record.
     int32_t prev = 0;
@@ -251,6 +273,7 @@ void TRdzen::ParseTrackList() {
     Events = std::move(all);
 
     if (TrackCount != good) AddLog(t + Message(kMsgTracksWithErrors));
+    if (lost > 0) ReadLoss = t + Message(kMsgTracksWithErrors);
     Loaded = true;
 }
 

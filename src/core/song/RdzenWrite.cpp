@@ -138,6 +138,7 @@ void TRdzen::EncodeTrack(const std::vector<TEventTab>& list, int last) {
 }
 
 bool TRdzen::SaveToFile(const std::string& path) {
+    SaveFailure = IoReason::None;
     if (!Loaded) return false;
     PadEndToBeat(false);
     EncodeTrack(Events, static_cast<int>(Events.size()) - 1);
@@ -157,7 +158,8 @@ bool TRdzen::SaveToFile(const std::string& path) {
     if (!FnrcChunk.empty()) PutChunk(tail, "FNRc", FnrcChunk);
 
     IoResult r = WriteFileAtomically(
-        path, {{head.data(), head.size()}, {WorkBuffer.data(), WorkBuffer.size()}, {tail.data(), tail.size()}});
+        path, {{head.data(), head.size()}, {WorkBuffer.data(), WorkBuffer.size()}, {tail.data(), tail.size()}},
+        &SaveFailure);
     if (r != IoResult::Ok) {
         WorkBuffer.clear();
         AddLog(Message(r == IoResult::NoAccess ? kMsgSaveNoAccess : kMsgSaveError));

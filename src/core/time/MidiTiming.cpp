@@ -118,7 +118,7 @@ void TMidi::GateTimeLegato(int start, int end, int longest, int shortest, int hi
         }
     }
     AddLog(Message(kMsgGateTimeModified,
-                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
+                   {int64_t{start}, ShownRangeEnd(end), int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
 }
 
 void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int high, int low, bool absolute, int amount,
@@ -138,7 +138,7 @@ void TMidi::ChangeGateTime(int start, int end, int longest, int shortest, int hi
         ++count;
     }
     AddLog(Message(kMsgGateTimeModified,
-                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
+                   {int64_t{start}, ShownRangeEnd(end), int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
 }
 
 void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int window, int grid, int channel) {
@@ -213,7 +213,7 @@ void TMidi::Quantize(int start, int end, int high, int low, int tolerance, int w
         if (s >= end) break;
     }
     AddLog(Message(kMsgQuantized,
-                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
+                   {int64_t{start}, ShownRangeEnd(end), int64_t{channel + 1}, int64_t{low}, int64_t{high}, count}));
 }
 
 void TMidi::GlueNotes(int channel) {

@@ -197,12 +197,12 @@ int TMidi::TransposeRange(int start, int end, int high, int low, int8_t interval
     const KeySpan span = SurveyKeys(*this, RangeWalk::Ticks(start, end), code, low, high);
     if (interval == 0 || !span.found) return span.highest * 256 + span.lowest;
     if (span.lowest + interval < 0 || span.highest + interval > 127) {
-        AddLog(Message(kMsgTransposeRefusedRange, {int64_t{start}, int64_t{end}, int64_t{channel + 1}}));
+        AddLog(Message(kMsgTransposeRefusedRange, {int64_t{start}, ShownRangeEnd(end), int64_t{channel + 1}}));
         return kRangeRefused;
     }
     ShiftKeys(*this, RangeWalk::Ticks(start, end), code, low, high, [interval](int32_t) { return int32_t{interval}; });
     AddLog(Message(kMsgTransposedRange,
-                   {int64_t{start}, int64_t{end}, int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
+                   {int64_t{start}, ShownRangeEnd(end), int64_t{channel + 1}, int64_t{low}, int64_t{high}}));
     return kTransposed;
 }
 
@@ -304,8 +304,8 @@ void TMidi::CopyRange(int start, int end, int high, int low, bool others, int ta
                std::make_move_iterator(ons.begin()), std::make_move_iterator(ons.end()), std::back_inserter(copies),
                [](const TEventTab& a, const TEventTab& b) { return a[0] < b[0]; });
     MergeEvents(copies, static_cast<int>(copies.size()) - 1, 0);
-    AddLog(Message(kMsgRangeCopied,
-                   {int64_t{start}, int64_t{end}, int64_t{source + 1}, int64_t{targetTick}, int64_t{target + 1}}));
+    AddLog(Message(kMsgRangeCopied, {int64_t{start}, ShownRangeEnd(end), int64_t{source + 1}, int64_t{targetTick},
+                                     int64_t{target + 1}}));
 }
 
 void TMidi::RemoveRange(int start, int end, int high, int low, bool others, int channel) {
@@ -353,7 +353,7 @@ void TMidi::RemoveRange(int start, int end, int high, int low, bool others, int 
     }
     rw.Finish();
     for (int64_t k = 0; k < unpaired; ++k) AddLog(Message(kMsgNoteOffMissing));
-    AddLog(Message(kMsgRangeRemoved, {int64_t{start}, int64_t{end}, int64_t{channel + 1}, removed}));
+    AddLog(Message(kMsgRangeRemoved, {int64_t{start}, ShownRangeEnd(end), int64_t{channel + 1}, removed}));
 }
 
 }  // namespace sonaro

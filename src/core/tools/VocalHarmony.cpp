@@ -138,6 +138,10 @@ void VocalGlue(TMidi& song, int channel) {
     song.GlueNotes(channel);
 }
 
+bool IsDrumVoice(int channel, int bankMsb) {
+    return IsDrumBankMsb(bankMsb) || (channel == 9 && bankMsb == 0);
+}
+
 uint16_t MelodicChannels(const TMidi& song) {
     uint16_t mask = 0xFDFF;
     std::array<int32_t, 16> msb{};
@@ -155,7 +159,8 @@ uint16_t MelodicChannels(const TMidi& song) {
         } else if ((code & 0xF0) == kControl && e.size() >= 4 && e[2] == 0) {
             msb[ch] = e[3];
         } else if ((code & 0xF0) == kProgram) {
-            mask = IsDrumBankMsb(msb[ch]) ? static_cast<uint16_t>(mask & ~bit) : static_cast<uint16_t>(mask | bit);
+            mask = IsDrumVoice(static_cast<int>(ch), msb[ch]) ? static_cast<uint16_t>(mask & ~bit)
+                                                              : static_cast<uint16_t>(mask | bit);
         }
     }
     return mask;

@@ -37,6 +37,13 @@ int PauseThreshold(int ppqn, int noteValue, int multiplier);
 void VocalLegato(TMidi& song, int channel, int pauseTicks, bool extend);
 void VocalGlue(TMidi& song, int channel);
 
+// Whether a program change made with bank MSB `bankMsb` gives channel
+// `channel` (0..15) a drum kit: a drum bank does on every channel, and channel
+// 10 plays drums unless a melodic bank is chosen for it. Bank 0 there is the
+// General MIDI default, which chooses no melodic bank. The one rule of the
+// vocal harmony creator, the channels manager and their batch commands.
+bool IsDrumVoice(int channel, int bankMsb);
+
 // Channels whose voice is not from a drum bank (bit n = channel n), as their
 // program changes before their first note tell. Channel 10 starts on the drum
 // bank, so it counts only when a melodic bank is chosen before its program.

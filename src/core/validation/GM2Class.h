@@ -101,6 +101,13 @@ uint32_t Crc32(const TEventTab& record);
 // of the others ("005126127009003247"); nullopt when the text is rejected.
 std::optional<std::vector<int32_t>> ParseResetMessage(std::string_view text);
 
+// The tracks (places of their chunks in the file) whose text events are sung
+// syllables, from the reading's TextOrigins. In a karaoke song (a .kar file,
+// or a file with the .kar tags @K, @L, @T, @V, @I or @W) that is the track
+// holding the most texts; in any other song, every track of many short texts
+// spread over the song's time, as syllables are. Sorted.
+std::vector<uint32_t> SungTextTracks(const TRdzen& song);
+
 class TGMidi2 : public TMidi {
 public:
     explicit TGMidi2(std::string programFolder = {});
@@ -222,6 +229,11 @@ public:
 
     // --- text tools ---
     void TextToLyric();
+    // The conversion on opening: only the text events of the tracks that carry
+    // sung syllables (SungTextTracks) become lyrics; titles, notices, comments
+    // and the .kar header tags stay text events. Needs the reading's
+    // TextOrigins, which it then empties.
+    void SungTextToLyric();
     void RemoveDiacritics();
     void FormatLyrics(int mode);
     // The bytes of every lyric of the song joined in list order without

@@ -2,6 +2,7 @@
 // formatting of lyric line breaks. Texts stay single bytes of code page 1250.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include "EventRewriter.h"
@@ -101,6 +102,105 @@ uint8_t TGMidi2::UpperCase(uint8_t byte) {
     return kCase.upper[byte];
 }
 
+namespace {
+
+// The text of a .kar header tag: "@" and one of the tag letters.
+bool IsKarTag(const TEventTab& e) {
+    if (MetaLength(e) < 2 || e[3] != '@') return false;
+    const int32_t c = e[4];
+    return c == 'K' || c == 'L' || c == 'T' || c == 'V' || c == 'I' || c == 'W';
+}
+
+// A syllable is a few letters; a line mark in front does not count.
+constexpr std::size_t kSyllableBytes = 12;
+// Fewer texts than this make no sung line, however they stand.
+constexpr std::size_t kSyllablesAtLeast = 8;
+
+struct TTrackTexts {
+    uint32_t track = 0;
+    std::size_t texts = 0;  // not counting the "@" tags
+    std::size_t shortTexts = 0;
+    std::size_t ticks = 0;  // distinct ticks among them
+    int64_t first = -1, last = -1, lastSeen = -1;
+};
+
+bool IsKarFileName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".kar";
+}
+
+// Converts one text record as TextToLyric does.
+void TextRecordToLyric(TEventTab& e) {
+    StoreRelaxed(e, 1, kMetaLyric);
+    for (std::size_t k = 3, end = 3 + MetaLength(e); k < end; ++k)
+        if (e[k] == '/' || e[k] == '\\') StoreRelaxed(e, k, kCarriageReturn);
+}
+
+}  // namespace
+
+std::vector<uint32_t> SungTextTracks(const TRdzen& song) {
+    std::vector<TTrackTexts> tracks;
+    bool karaoke = IsKarFileName(song.FileName);
+    std::size_t next = 0;
+    int64_t tick = 0;
+    const std::vector<TTextOrigin>& origins = song.TextOrigins;
+    for (std::size_t i = 0; i < song.Events.size() && next < origins.size(); ++i) {
+        tick += song.Events[i].Delta();
+        if (origins[next].Index != i) continue;
+        const uint32_t track = origins[next++].Track;
+        const TEventTab& e = song.Events[i];
+        if (e.Code() != kMetaText) continue;
+        auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TTrackTexts& t) { return t.track == track; });
+        if (it == tracks.end()) it = tracks.insert(tracks.end(), TTrackTexts{track});
+        if (IsKarTag(e)) karaoke = true;
+        const std::size_t n = MetaLength(e);
+        if (n == 0 || e[3] == '@') continue;
+        TTrackTexts& t = *it;
+        ++t.texts;
+        const bool mark = e[3] == '/' || e[3] == '\\';
+        if (n - (mark ? 1 : 0) <= kSyllableBytes) ++t.shortTexts;
+        if (t.first < 0) t.first = tick;
+        if (tick != t.lastSeen) ++t.ticks;
+        t.last = t.lastSeen = tick;
+    }
+    std::vector<uint32_t> sung;
+    if (karaoke) {
+        // The one track of the words; the others hold titles and notices. A
+        // notice alone (texts at one tick) is no track of words: its song has
+        // its syllables as lyrics already, or none.
+        const TTrackTexts* most = nullptr;
+        for (const TTrackTexts& t : tracks)
+            if (t.ticks > 1 && (!most || t.texts > most->texts)) most = &t;
+        if (most) sung.push_back(most->track);
+        return sung;
+    }
+    const int64_t length = song.SongLength();
+    for (const TTrackTexts& t : tracks) {
+        if (t.texts < kSyllablesAtLeast) continue;
+        const bool shortOnes = t.shortTexts * 4 >= t.texts * 3;
+        const bool ownTicks = t.ticks * 2 >= t.texts;
+        const bool spread = (t.last - t.first) * 4 >= length;
+        if (shortOnes && ownTicks && spread) sung.push_back(t.track);
+    }
+    std::sort(sung.begin(), sung.end());
+    return sung;
+}
+
+void TGMidi2::SungTextToLyric() {
+    if (!Loaded) return;
+    const std::vector<uint32_t> sung = SungTextTracks(*this);
+    for (const TTextOrigin& o : TextOrigins) {
+        if (o.Index + 1 >= Events.size() || !std::binary_search(sung.begin(), sung.end(), o.Track)) continue;
+        TEventTab& e = Events[o.Index];
+        if (e.Code() != kMetaText || (MetaLength(e) > 0 && e[3] == '@')) continue;
+        TextRecordToLyric(e);
+    }
+    TextOrigins.clear();
+    AddLog(Message(kMsgTextToLyric));
+}
+
 // This and RemoveDiacritics run while the song plays: they only write values
 // inside records, never resize one, and write through StoreRelaxed because the
 // player's timer reads the same records.
@@ -112,9 +212,7 @@ void TGMidi2::TextToLyric() {
         // .kar files keep their title, version, language and notices in text
         // events starting with "@" (@K, @V, @I, @L, @T, @W): not sung text.
         if (MetaLength(e) > 0 && e[3] == '@') continue;
-        StoreRelaxed(e, 1, kMetaLyric);
-        for (std::size_t k = 3, end = 3 + MetaLength(e); k < end; ++k)
-            if (e[k] == '/' || e[k] == '\\') StoreRelaxed(e, k, kCarriageReturn);
+        TextRecordToLyric(e);
     }
     AddLog(Message(kMsgTextToLyric));
 }

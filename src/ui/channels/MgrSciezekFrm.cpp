@@ -388,7 +388,7 @@ void TMgrSciezekDlg::FormShow() {
         col.LmaxCh->setToolTip(QString::number(high));
         col.LminCh->setText(QString::fromStdString(NoteName(low)));
         col.LminCh->setToolTip(QString::number(low));
-        col.Chck->setChecked(!isDrumBank(r.BankMsb) && r.Melodic);
+        col.Chck->setChecked(!r.Drum && r.Melodic);
     }
     ResetBtnClick();
     ChordChck->setChecked(true);
@@ -416,7 +416,7 @@ void TMgrSciezekDlg::ShowBlackKeys() {
     for (int c = 0; c < 16; ++c) {
         const TChannelRecord& r = Records[static_cast<std::size_t>(c)];
         QLabel* l = Columns[static_cast<std::size_t>(c)].Blbl;
-        if (r.NoteOns > 0 && !isDrumBank(r.BankMsb))
+        if (r.NoteOns > 0 && !r.Drum)
             l->setText(QString::number(BlackKeyCount(r.PitchClasses, Pending[static_cast<std::size_t>(c)])));
         else
             l->clear();

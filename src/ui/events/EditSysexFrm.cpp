@@ -424,10 +424,11 @@ void TEditSysexDlg::OkBtnClick() {
     TEventTab message = Work;
     TSysexCheck check;
     if (Pages->currentIndex() == static_cast<int>(TSysexPage::Hex)) {
-        // Written as typed: what typing pads or adds only steers the pages.
-        const std::string text = WarEdit->text().toStdString();
-        check = CheckSysexHex(text);
-        if (check.Ok()) ParseSysexHex(text, message);
+        // The typing's parse: a lone digit is a whole byte and F7 closes the
+        // message. A byte above 7F inside it is refused: it would end the
+        // message early on the wire and corrupt the file.
+        ParseSysexHex(WarEdit->text().toStdString(), message);
+        check = CheckSysexRecord(message);
     } else {
         message = PageMessage();
         check = CheckSysexRecord(message);

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "CodePage.h"
 #include "FileIO.h"
@@ -121,7 +122,11 @@ void TKaraokePage::WstawTxtBtnClick() {
     int64_t from = 0, thru = 0;
     if (!RangeTicks(from, thru)) return;
     TKaraokeResult r = TKaraokeResult::Done;
-    Edit(Tx(Doc->LanguageBase, 741), [&](TGMidi2& song) { r = QuickInsert(song, from, thru, Syllables); });
+    Edit(Tx(Doc->LanguageBase, 741), [&](TGMidi2& song) {
+        const int64_t n = static_cast<int64_t>(Syllables.size());
+        const int64_t last = n > 1 ? from + (n - 1) * ((thru - from) / (n - 1)) : from;
+        r = QuickInsert(song, from, thru, FitLineBreaks(song, from, last, Syllables));
+    });
     if (r == TKaraokeResult::MoreSyllablesThanSpace) Info(this, Doc->LanguageBase, Doc->Text(586));
 }
 
@@ -165,7 +170,9 @@ void TKaraokePage::RealTimeRecBtnClick() {
     if (Syllables.empty()) return;
     Edit(Tx(Doc->LanguageBase, 599), [&](TGMidi2& song) {
         const std::vector<int64_t> ticks = TapsToTicks(song, Taps, RecordStartMs, RecordStartBar);
-        InsertSyllablesAtTicks(song, Syllables, ticks);
+        const std::size_t n = std::min(ticks.size(), Syllables.size());
+        if (n == 0) return;
+        InsertSyllablesAtTicks(song, FitLineBreaks(song, ticks.front(), ticks[n - 1], Syllables), ticks);
     });
 }
 

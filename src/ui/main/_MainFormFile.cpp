@@ -131,12 +131,20 @@ void T_MainWindow::UpdateUndoItems() {
     RedoMnu->setEnabled(history.CanRedo());
 }
 
+// The undone step's own line would still stand in the status bar: the log
+// says what happened last, and the report keeps it.
 void T_MainWindow::UndoMnuClick() {
-    Doc->Undo();
+    const QString label = QString::fromStdString(Doc->Editor().History().UndoLabel());
+    if (!Doc->Undo()) return;
+    Doc->Song->AddLog((label.isEmpty() ? Msg(992) : Fmt(Msg(994), label)).toStdString());
+    ShowLastLogLine();
 }
 
 void T_MainWindow::RedoMnuClick() {
-    Doc->Redo();
+    const QString label = QString::fromStdString(Doc->Editor().History().RedoLabel());
+    if (!Doc->Redo()) return;
+    Doc->Song->AddLog((label.isEmpty() ? Msg(993) : Fmt(Msg(995), label)).toStdString());
+    ShowLastLogLine();
 }
 
 bool T_MainWindow::RunEdit(const QString& label, TEditGuard guard, int refusalId,
@@ -245,6 +253,20 @@ bool T_MainWindow::SaveSongTo(const QString& chosen) {
         Doc->SongPath = QFileInfo(chosen).absoluteFilePath();
         RememberFile(Doc->SongPath);
         UpdateTitleAndStatus();
+    } else {
+        // The status bar's line is easily missed: the user must know the song
+        // is not on the disk, and why.
+        const IoReason failure = Doc->Song->SaveFailure;
+        QString why = QString::fromStdString(Doc->Song->Log.back());
+        if (failure == IoReason::NoPermission)
+            why = Msg(816);
+        else if (failure == IoReason::NoFolder)
+            why = Msg(817);
+        else if (failure == IoReason::DiskFull)
+            why = Msg(818);
+        else if (failure == IoReason::Other)
+            why = Msg(819);
+        Info(this, Doc->LanguageBase, Fmt(Msg(815), QDir::toNativeSeparators(chosen)) + QStringLiteral("\n") + why);
     }
     return saved;
 }
