@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -27,6 +28,7 @@
 #include "PlayerBridge.h"
 #include "Syllables.h"
 #include "UiCommon.h"
+#include "ZoomBox.h"
 #include "_MainForm.h"
 
 namespace sonaro::ui {
@@ -139,7 +141,7 @@ void TKaraokePage::CreateControls() {
     for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QString());
     connect(ChanelCmb, &QComboBox::currentIndexChanged, this, [this] { ChanelCmbChange(); });
     viewColumn->addWidget(ChanelCmb);
-    UpDn = Named(new QSpinBox(this), "UpDn");
+    UpDn = Named(new TZoomBox(this), "UpDn");
     UpDn->setRange(2, 16);
     UpDn->setValue(6);
     connect(UpDn, &QSpinBox::valueChanged, this, [this] { UpDnClick(); });
@@ -212,8 +214,12 @@ void TKaraokePage::CreateControls() {
     QFont memoFont = InsertMemo->font();
     memoFont.setPixelSize(16);
     InsertMemo->setFont(memoFont);
-    InsertMemo->setMinimumHeight(32);
-    // The lyric box above gets the height; the memo takes what the row has.
+    // The typed text shows a few lines at least, so a line is seen with the
+    // ones before it; the lyric box above gets the rest of the height.
+    constexpr int kMemoLines = 4;
+    InsertMemo->setMinimumHeight(QFontMetrics(memoFont).lineSpacing() * kMemoLines +
+                                 2 * static_cast<int>(InsertMemo->document()->documentMargin()) +
+                                 2 * InsertMemo->frameWidth());
     InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     QPalette memoPalette = InsertMemo->palette();
     memoPalette.setColor(QPalette::Base, QColor(0xE6, 0xE6, 0xE6));  // 15132390

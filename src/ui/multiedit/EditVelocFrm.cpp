@@ -87,8 +87,9 @@ void TEditVelocDlg::ZamknijBtnClick() {
     done(applied_ ? QDialog::Accepted : QDialog::Rejected);
 }
 
+// Escape and the close box leave as Close does, asking about what is not applied.
 void TEditVelocDlg::reject() {
-    done(applied_ ? QDialog::Accepted : QDialog::Rejected);
+    ZamknijBtnClick();
 }
 
 }  // namespace sonaro::ui

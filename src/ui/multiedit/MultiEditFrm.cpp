@@ -43,6 +43,7 @@
 #include "Transport.h"
 #include "UiCommon.h"
 #include "VocalHarmony.h"
+#include "ZoomBox.h"
 
 namespace sonaro::ui {
 
@@ -147,12 +148,17 @@ void TMultiEditDlg::CreateControls() {
     C1Lbl = Named(new QLabel(KlawImg), "C1Lbl");
     C2Lbl = Named(new QLabel(KlawImg), "C2Lbl");
     C3Lbl = Named(new QLabel(KlawImg), "C3Lbl");
-    // The three C keys keep their rows: the offset moves by whole octaves.
-    const int cRows[] = {G::RowOf(108, 480), G::RowOf(96, 480), G::RowOf(84, 480)};
+    // The three C keys keep their rows: the offset moves by whole octaves, so
+    // the rows of keys 72, 60 and 48 at the design offset are theirs for good.
+    const int cRows[] = {G::RowOf(72, 480), G::RowOf(60, 480), G::RowOf(48, 480)};
     QLabel* cLabels[] = {C3Lbl, C2Lbl, C1Lbl};
+    QFont small = KlawImg->font();
+    small.setPixelSize(9);
     for (int i = 0; i < 3; ++i) {
+        cLabels[i]->setFont(small);
         cLabels[i]->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
-        cLabels[i]->setGeometry(40, cRows[i] - 2, 39, 12);
+        cLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cLabels[i]->setGeometry(2, cRows[i], 75, 10);
     }
     middle->addWidget(KlawImg, 0, Qt::AlignTop);
     auto* viewColumn = new QVBoxLayout;
@@ -173,6 +179,9 @@ void TMultiEditDlg::CreateControls() {
     SongPos->setRange(0, 0);
     connect(SongPos, &QScrollBar::valueChanged, this, [this] { SongPosChange(); });
     viewColumn->addWidget(SongPos);
+    // The view keeps to the top, level with the keyboard beside it, however
+    // tall the side panel makes the row.
+    viewColumn->addStretch(1);
     middle->addLayout(viewColumn, 1);
 
     // The side panel.
@@ -225,7 +234,7 @@ void TMultiEditDlg::CreateControls() {
     side->addWidget(CCgrp);
 
     auto* zoom = new QHBoxLayout;
-    LupaUpDn = Named(new QSpinBox(this), "LupaUpDn");
+    LupaUpDn = Named(new TZoomBox(this), "LupaUpDn");
     LupaUpDn->setRange(2, 32);
     LupaUpDn->setValue(6);
     connect(LupaUpDn, &QSpinBox::valueChanged, this, [this](int v) {
@@ -497,8 +506,9 @@ void TMultiEditDlg::SongChanged() {
 void TMultiEditDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     TGMidi2& song = *Doc->Song;
-    if (NewSongFlag) {
+    if (NewSongFlag || zoomSong_ != Doc->SongsRead) {
         NewSongFlag = false;
+        zoomSong_ = Doc->SongsRead;
         LupaUpDn->setValue(std::clamp(song.Ppqn / 40, 2, 32));
     }
     SelectedNote = SelectedController = -1;
@@ -658,10 +668,14 @@ void TMultiEditDlg::PaintBand(TTimelineView& view, QPainter& p, int, const QRect
     const TRdzen& song = *Doc->Song;
     p.setFont(view.font());
     const QFontMetrics metrics(view.font());
-    // Every beat carries its bar-beat label on the ruler.
+    // A beat carries its bar-beat label on the ruler when the label has room
+    // after the one before; at a wide zoom only every few beats are named.
+    RulerLabels.clear();
     for (const TBeatMark& b : beats_) {
         const QString label = BarBeatText(static_cast<int>(b.bar), b.beat);
         const QRect r(view.XOf(b.tick) + 2, 447, metrics.horizontalAdvance(label), 14);
+        if (!RulerLabels.empty() && r.left() <= RulerLabels.back().right() + 4) continue;
+        RulerLabels.push_back(r);
         p.fillRect(r, kGrey);
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, label);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QRect>
 #include <array>
 #include <functional>
 #include <memory>
@@ -64,7 +65,10 @@ public:
     std::array<bool, 16> ChannelPlaying{};
     int64_t FollowTick = 0;
     // A new song since the last showing: the zoom follows its resolution.
+    // Another song read since then counts too, whoever opens the window.
     bool NewSongFlag = true;
+    // The ruler's bar-beat labels of the last paint, in designed pixels.
+    std::vector<QRect> RulerLabels;
 
     // --- controls ---
     QComboBox* ChanelCmb;
@@ -217,6 +221,7 @@ private:
     int heldNoteKey_ = -1;   // sounding from a grabbed note
     int64_t beatLength_ = 0;
     QString onEntry_;
+    uint64_t zoomSong_ = 0;  // SongsRead when the zoom was last set for a song
 };
 
 }  // namespace sonaro::ui
