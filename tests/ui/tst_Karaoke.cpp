@@ -111,8 +111,10 @@ private slots:
         QPlainTextEdit* memo = f.k->InsertMemo;
         QTRY_VERIFY(memo->isVisible());
         QTest::qWait(50);
-        const int lines = (memo->viewport()->height() - 2 * int(memo->document()->documentMargin())) /
-                          QFontMetrics(memo->font()).lineSpacing();
+        // What is seen of the text: the part of the box its window shows.
+        const int seen = memo->viewport()->visibleRegion().boundingRect().height();
+        const int lines =
+            (seen - 2 * int(memo->document()->documentMargin())) / QFontMetrics(memo->font()).lineSpacing();
         QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
     }
 

@@ -214,13 +214,14 @@ void TKaraokePage::CreateControls() {
     QFont memoFont = InsertMemo->font();
     memoFont.setPixelSize(16);
     InsertMemo->setFont(memoFont);
-    // The typed text shows a few lines at least, so a line is seen with the
-    // ones before it; the lyric box above gets the rest of the height.
+    // The typed text shows a few lines, so a line is seen with the ones before
+    // it; the lyric box above gets the rest of the height. A height the
+    // layouts can rely on: a box whose own size is ignored is overrun.
     constexpr int kMemoLines = 4;
-    InsertMemo->setMinimumHeight(QFontMetrics(memoFont).lineSpacing() * kMemoLines +
-                                 2 * static_cast<int>(InsertMemo->document()->documentMargin()) +
-                                 2 * InsertMemo->frameWidth());
-    InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    InsertMemo->setFixedHeight(QFontMetrics(memoFont).lineSpacing() * kMemoLines +
+                               2 * static_cast<int>(InsertMemo->document()->documentMargin()) +
+                               2 * InsertMemo->frameWidth());
+    InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette memoPalette = InsertMemo->palette();
     memoPalette.setColor(QPalette::Base, QColor(0xE6, 0xE6, 0xE6));  // 15132390
     memoPalette.setColor(QPalette::Text, Qt::black);

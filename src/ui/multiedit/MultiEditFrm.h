@@ -28,6 +28,7 @@ class QScrollBar;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 
 namespace sonaro::ui {
 
@@ -189,6 +190,10 @@ private:
     bool rangeGuard_ = false;
     void RangeBarMoved(bool lowEnd);
     void CreateControls();
+    void ArrangeRows(QVBoxLayout* rows, const std::vector<QWidget*>& items, int width, bool lastRight);
+    QVBoxLayout* toolRows_ = nullptr;  // the tool bar, in one row or more
+    QVBoxLayout* bottomRows_ = nullptr;
+    std::vector<QWidget*> toolItems_, bottomItems_;
     int64_t SongPos_() const;
     const TMultiEditIndex& Index();
     const TTimeMap& Map();
