@@ -172,8 +172,11 @@ void TKaraokePage::CreateControls() {
 
     auto* tools = new QHBoxLayout();
     InsertGrp = Named(new QGroupBox(this), "InsertGrp");
-    auto* insert = new QVBoxLayout(InsertGrp);
+    // The tool rows at the left, the typed text beside them as tall as both.
+    auto* insert = new QHBoxLayout(InsertGrp);
     insert->setContentsMargins(4, 4, 4, 4);
+    auto* toolRows = new QVBoxLayout;
+    toolRows->setContentsMargins(0, 0, 0, 0);
     // Two plain rows of buttons, text tools and chord tools: a toolbar would
     // hide buttons behind its overflow arrow in narrow windows and long
     // languages; a row of its own always asks for the room it needs.
@@ -208,8 +211,10 @@ void TKaraokePage::CreateControls() {
         ChordToolBar->layout()->addWidget(wd);
     static_cast<QHBoxLayout*>(LyricToolBar->layout())->addStretch(1);
     static_cast<QHBoxLayout*>(ChordToolBar->layout())->addStretch(1);
-    insert->addWidget(LyricToolBar);
-    insert->addWidget(ChordToolBar);
+    toolRows->addWidget(LyricToolBar);
+    toolRows->addWidget(ChordToolBar);
+    toolRows->addStretch(1);
+    insert->addLayout(toolRows);
     InsertMemo = Named(new QPlainTextEdit(InsertGrp), "InsertMemo");
     QFont memoFont = InsertMemo->font();
     memoFont.setPixelSize(16);
@@ -222,11 +227,12 @@ void TKaraokePage::CreateControls() {
                                2 * static_cast<int>(InsertMemo->document()->documentMargin()) +
                                2 * InsertMemo->frameWidth());
     InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    InsertMemo->setMinimumWidth(QFontMetrics(memoFont).averageCharWidth() * 14);
     QPalette memoPalette = InsertMemo->palette();
     memoPalette.setColor(QPalette::Base, QColor(0xE6, 0xE6, 0xE6));  // 15132390
     memoPalette.setColor(QPalette::Text, Qt::black);
     InsertMemo->setPalette(memoPalette);
-    insert->addWidget(InsertMemo);
+    insert->addWidget(InsertMemo, 1, Qt::AlignTop);
     tools->addWidget(InsertGrp, 1);
     tools->addLayout(viewColumn);
     connect(WstawTxtBtn, &QToolButton::clicked, this, &TKaraokePage::WstawTxtBtnClick);
