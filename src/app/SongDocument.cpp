@@ -61,6 +61,7 @@ bool TSongDocument::Redo() {
 }
 
 void TSongDocument::ReplaceSong(const std::function<void(TGMidi2&)>& read) {
+    ++SongsRead;
     editor_->Replace(read);
 }
 

@@ -44,6 +44,9 @@ public:
     bool Redo();
     // Reads another song (`read` loads it into Song): the history starts again.
     void ReplaceSong(const std::function<void(TGMidi2&)>& read);
+    // How many songs were read so far: a window that keeps settings per song
+    // (the multi-editor's zoom) tells another song from an edited one.
+    uint64_t SongsRead = 0;
     uint64_t Revision() const { return Song->Revision; }
 
     // --- the player: typed, queued commands and signals, the output ---

@@ -196,22 +196,33 @@ private slots:
         QVERIFY(!f.dlg->Pane->HasUnappliedChanges());
     }
 
+    // Close, Escape and the window's close box all ask the same question.
     void closeWithChangesAsks_data() {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("way");
         QTest::addColumn<Notes>("after");
         QTest::addColumn<int>("result");
-        QTest::newRow("no") << int(QMessageBox::No) << Notes{{60, 30}, {62, 60}, {64, 90}} << int(QDialog::Rejected);
-        QTest::newRow("yes") << int(QMessageBox::Yes) << Notes{{60, 50}, {62, 70}, {64, 90}} << int(QDialog::Accepted);
+        const Notes kept{{60, 30}, {62, 60}, {64, 90}}, applied{{60, 50}, {62, 70}, {64, 90}};
+        for (const char* way : {"button", "escape", "close box"}) {
+            QTest::addRow("no, %s", way) << int(QMessageBox::No) << way << kept << int(QDialog::Rejected);
+            QTest::addRow("yes, %s", way) << int(QMessageBox::Yes) << way << applied << int(QDialog::Accepted);
+        }
     }
     void closeWithChangesAsks() {
         QFETCH(int, answer);
+        QFETCH(QString, way);
         QFETCH(Notes, after);
         QFETCH(int, result);
         Fixture f;
         f.Open(0, 0, 0, 0);
         f.Drag("MinBar", 50);
         f.rig.Answers.push_back(static_cast<QMessageBox::StandardButton>(answer));
-        QTest::mouseClick(f.C<QPushButton>("ZamknijBtn"), Qt::LeftButton);
+        if (way == QStringLiteral("button"))
+            QTest::mouseClick(f.C<QPushButton>("ZamknijBtn"), Qt::LeftButton);
+        else if (way == QStringLiteral("escape"))
+            QTest::keyClick(f.dlg.get(), Qt::Key_Escape);
+        else
+            f.dlg->close();
         QCOMPARE(f.rig.Messages.size(), std::size_t{1});
         QCOMPARE(f.rig.Messages[0].Caption, QStringLiteral("Confirm"));
         QCOMPARE(f.rig.Messages[0].Text, QStringLiteral("Was changed, you want to save?"));

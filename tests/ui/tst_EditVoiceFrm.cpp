@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "Console.h"
@@ -345,6 +347,58 @@ private slots:
         QCOMPARE(Ints(f.dlg->Bars.begin(), f.dlg->Bars.end()),
                  ok ? (Ints{10, 20, 30, 40, 50, 60, 100, 80}) : (Ints{10, 20, 30, 40, 50, 60, 70, 80}));
         QVERIFY(!f.dlg->SongChangedHere());
+    }
+
+    // Another voice of the same kind sets "Enable details" again from the
+    // voice: on for a drum kit, off for a melodic voice.
+    void detailsFollowEveryOtherVoice_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("msb");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("drums");
+        QTest::newRow("kit to kit") << 9 << 120 << "PRGcmb" << true;
+        QTest::newRow("piano to piano") << 0 << 121 << "MSBLSBcmb" << false;
+    }
+    void detailsFollowEveryOtherVoice() {
+        QFETCH(int, channel);
+        QFETCH(int, msb);
+        QFETCH(QString, box);
+        QFETCH(bool, drums);
+        Fixture f;
+        f.Open(channel, msb, 0, 0);
+        auto* micro = f.C<QCheckBox>("MicroChck");
+        QCOMPARE(micro->isChecked(), drums);
+        micro->click();
+        QCOMPARE(micro->isChecked(), !drums);
+        auto* other = f.C<QComboBox>(box.toLatin1().constData());
+        QVERIFY(other->count() > 1);
+        other->setCurrentIndex(other->currentIndex() == 0 ? 1 : 0);
+        QVERIFY(f.dlg->Selection->Chosen().has_value());
+        QCOMPARE(isDrumBank(f.dlg->Selection->Chosen()->Msb), drums);
+        QCOMPARE(micro->isChecked(), drums);
+        QCOMPARE(f.C<QGroupBox>("ParamDrmGrp")->isVisible(), drums);
+    }
+
+    // The voice boxes show whole names: each asks for the width of its text.
+    void voiceBoxesShowWholeNames() {
+        Fixture f;
+        f.Open(0, 121, 0, 0);
+        auto* variation = f.C<QComboBox>("MSBLSBcmb");
+        variation->setCurrentIndex(variation->findText(QStringLiteral("[121, 2] Acoustic Grand Piano (dark)")));
+        // At the size the window asks for (the test screen is narrower than it).
+        f.dlg->resize(f.dlg->sizeHint());
+        QTRY_COMPARE(f.dlg->size(), f.dlg->sizeHint());
+        for (const char* name : {"TypCmb", "PRGcmb", "MSBLSBcmb"}) {
+            auto* box = f.C<QComboBox>(name);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = false;
+            option.currentText = box->currentText();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->currentText()),
+                     qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(name), box->currentText())));
+        }
     }
 
     // The kit handed over is announced again: the pane keeps its unapplied

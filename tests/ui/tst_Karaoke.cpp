@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -96,6 +97,36 @@ struct Fixture {
 class TestKaraoke : public QObject {
     Q_OBJECT
 private slots:
+    // The typed lyric text shows several lines, on a 1280x800 screen and at
+    // the smallest size the window takes.
+    void theLyricTextShowsSeveralLines_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1264, 752);
+        QTest::newRow("smallest") << QSize();
+    }
+    void theLyricTextShowsSeveralLines() {
+        QFETCH(QSize, size);
+        Fixture f(RollSong());
+        f.w->resize(size.isValid() ? size : f.w->minimumSizeHint());
+        QPlainTextEdit* memo = f.k->InsertMemo;
+        QTRY_VERIFY(memo->isVisible());
+        QTest::qWait(50);
+        // What is seen of the text: the part of the box its window shows.
+        const int seen = memo->viewport()->visibleRegion().boundingRect().height();
+        const int lines =
+            (seen - 2 * int(memo->document()->documentMargin())) / QFontMetrics(memo->font()).lineSpacing();
+        QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
+    }
+
+    // The zoom holds ticks per pixel: its up arrow zooms in.
+    void theZoomsUpArrowZoomsIn() {
+        Fixture f(RollSong());
+        const int before = f.k->UpDn->value();
+        QTest::keyClick(f.k->UpDn, Qt::Key_Up);
+        QCOMPARE(f.k->UpDn->value(), before - 1);
+        QCOMPARE(f.k->Zoom(), before - 1);
+    }
+
     void dragAChordFortyPixelsMovesIt240TicksAtZoom6() {
         Fixture f(RollSong());
         QCOMPARE(f.k->UpDn->value(), 6);

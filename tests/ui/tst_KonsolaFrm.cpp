@@ -79,6 +79,24 @@ class TestKonsolaFrm : public QObject {
 private slots:
     void initTestCase() { SonaroInitResources(); }
 
+    // The master group and the stop button speak the user's language.
+    void masterAndStopAreTranslated_data() {
+        QTest::addColumn<int>("languageBase");
+        QTest::newRow("Polish") << 1000;
+        QTest::newRow("German") << 4000;
+    }
+    void masterAndStopAreTranslated() {
+        QFETCH(int, languageBase);
+        TUiRig rig;
+        TSongDocument doc{TUiRig::DataFolder(), std::make_unique<TFakeDevices>()};
+        doc.ApplyLanguage(languageBase);
+        TKonsolaDlg dlg(&doc, nullptr);
+        QVERIFY(!dlg.MasterGrp->title().isEmpty());
+        QVERIFY(!dlg.StopBtn->text().isEmpty());
+        QVERIFY2(dlg.MasterGrp->title() != QStringLiteral("Master"), qPrintable(dlg.MasterGrp->title()));
+        QVERIFY2(dlg.StopBtn->text() != QStringLiteral("Stop"), qPrintable(dlg.StopBtn->text()));
+    }
+
     void stripsShowTheChannelsWithNotes() {
         Fixture f;
         for (int c = 0; c < 16; ++c) QCOMPARE(f.Strip(c).Ch->isVisible(), c < 3 || c == 9);

@@ -18,6 +18,7 @@
 #include "EditNoteFrm.h"
 #include "EditVelocFrm.h"
 #include "GetDaneFrm.h"
+#include "MiniDaneFrm.h"
 #include "MultiEditFrm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -296,6 +297,82 @@ private slots:
         f.dlg->JumpBtn->click();
         QTRY_VERIFY(!restarted.isEmpty());
         QCOMPARE(restarted.front().front().toInt(), 6);
+    }
+
+    // The keyboard picture and the three C labels sit on the rows of their
+    // keys in the view: at the octave of the song (-3) they are C3, C4 and C5.
+    void theKeyboardAndItsLabelsLineUpWithTheRows() {
+        Fixture f;
+        QCOMPARE(f.dlg->KlawImg->mapTo(f.dlg.get(), QPoint(0, 0)).y(),
+                 f.dlg->Ekran->mapTo(f.dlg.get(), QPoint(0, 0)).y());
+        const std::pair<QLabel*, int> labels[] = {{f.dlg->C1Lbl, 60}, {f.dlg->C2Lbl, 72}, {f.dlg->C3Lbl, 84}};
+        for (const auto& [label, key] : labels) {
+            QCOMPARE(label->text(), QStringLiteral("C [%1]").arg(key));
+            QVERIFY(label->isVisible());
+            QVERIFY(f.dlg->KlawImg->rect().contains(label->geometry()));
+            // The label's middle lies on the key's row of the view.
+            const int row = 10 * (127 - key) - f.dlg->VerticalOffset;
+            const int middle = label->mapTo(f.dlg.get(), QPoint(0, label->height() / 2)).y();
+            const int top = f.dlg->Ekran->mapTo(f.dlg.get(), QPoint(0, row)).y();
+            QVERIFY2(middle >= top && middle < top + 10, qPrintable(label->text()));
+        }
+    }
+
+    // The zoom holds ticks per pixel: its up arrow zooms in.
+    void theZoomsUpArrowZoomsIn() {
+        Fixture f;
+        f.dlg->LupaUpDn->setValue(6);
+        QTest::keyClick(f.dlg->LupaUpDn, Qt::Key_Up);
+        QCOMPARE(f.dlg->LupaUpDn->value(), 5);
+        QCOMPARE(f.dlg->TicksPerPixel, 5);
+        QTest::keyClick(f.dlg->LupaUpDn, Qt::Key_Down);
+        QCOMPARE(f.dlg->TicksPerPixel, 6);
+    }
+
+    // Another song read starts at its own default zoom, whoever opens the window.
+    void anotherSongStartsAtItsDefaultZoom() {
+        Fixture f;
+        f.dlg->LupaUpDn->setValue(10);
+        f.dlg->hide();
+        f.dlg->show();
+        QCOMPARE(f.dlg->LupaUpDn->value(), 10);  // the same song keeps it
+        f.dlg->hide();
+        const Bytes song = Smf(0, 1, 480, {Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x90, 0x3C, 0x00}, kEnd})});
+        f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "other.mid"); });
+        f.dlg->show();
+        QCOMPARE(f.dlg->LupaUpDn->value(), 12);
+    }
+
+    // Copy range offers the thru bar as its target, so Enter puts the part after itself.
+    void copyRangeOffersTheThruBar() {
+        Fixture f;
+        f.dlg->OdTaktMsk->setText(QStringLiteral("002-01"));
+        f.dlg->DoTaktMsk->setText(QStringLiteral("004-01"));
+        QString offered;
+        TOnDialog<TMiniDaneDlg> ask([&](TMiniDaneDlg& d) {
+            offered = d.CelTaktMsk->text();
+            d.reject();
+        });
+        f.dlg->KopZakBtn->click();
+        QTRY_VERIFY(ask.Seen());
+        QCOMPARE(offered, QStringLiteral("004-01"));
+        QCOMPARE(f.Notes(-1), f.original);
+    }
+
+    // The ruler names as many beats as it has room for, never one label over another.
+    void rulerLabelsNeverOverlap_data() {
+        QTest::addColumn<int>("zoom");
+        for (int zoom : {2, 5, 12, 32}) QTest::addRow("zoom %d", zoom) << zoom;
+    }
+    void rulerLabelsNeverOverlap() {
+        QFETCH(int, zoom);
+        Fixture f;
+        f.dlg->LupaUpDn->setValue(zoom);
+        const std::vector<QRect> labels = f.dlg->RulerLabels;
+        QVERIFY(labels.size() >= 2);
+        QCOMPARE(labels.front().left(), 2);  // the first beat is always named
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            QVERIFY2(labels[i].left() > labels[i - 1].right(), qPrintable(QString::number(i)));
     }
 
     void noteEndsArePaintedOnlyWhenAsked() {

@@ -214,6 +214,32 @@ private slots:
         QCOMPARE(f.Taken(), (Sent{{0x99, 36, 0}}));
     }
 
+    // Auditioning a key leaves the choice of keys as it is; the item's check
+    // box toggles it.
+    void auditionKeepsTheChoiceTheCheckBoxChanges() {
+        Fixture f(DrumSong());
+        f.Open(9, 120, 0, 0, true);
+        f.ChooseTemplate("Kick");
+        const QStringList chosen = f.Selected();
+        QVERIFY(!chosen.isEmpty());
+        QListWidget* list = f.dlg->NoteList;
+        for (int row = 0; row < list->count(); ++row) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(f.Selected(), chosen);
+        }
+        QVERIFY(!f.Taken().empty());
+        // The box of the first item chooses it, shown by its check mark.
+        QListWidgetItem* first = list->item(0);
+        const bool was = first->isSelected();
+        QCOMPARE(first->checkState(), was ? Qt::Checked : Qt::Unchecked);
+        const QRect r = list->visualItemRect(first);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 4, r.center().y()));
+        QCOMPARE(first->isSelected(), !was);
+        QCOMPARE(first->checkState(), was ? Qt::Unchecked : Qt::Checked);
+    }
+
     // Execute splits the selected keys to the chosen channel as one undo step.
     void executeSplitsAsOneUndoStep() {
         Fixture f(DrumSong());

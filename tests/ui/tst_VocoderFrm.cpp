@@ -135,6 +135,28 @@ private slots:
         QVERIFY(!f.dlg->WykCCusunBtn->isEnabled());
     }
 
+    // After touch events of value 0 are still there to remove: the button
+    // follows the events, not their values.
+    void afterTouchOfZeroCanBeRemoved_data() {
+        QTest::addColumn<Bytes>("event");
+        QTest::newRow("channel after touch 0") << Bytes{0x00, 0xD1, 0x00};
+        QTest::newRow("poly after touch 0") << Bytes{0x00, 0xA1, 0x3C, 0x00};
+    }
+    void afterTouchOfZeroCanBeRemoved() {
+        QFETCH(Bytes, event);
+        Fixture f;
+        const Bytes song = Smf(0, 1, 96, {Cat({event, {0x00, 0x91, 0x3C, 0x64}, {0x60, 0x91, 0x3C, 0x00}, kEnd})});
+        f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(song.data(), song.size(), "touch.mid"); });
+        f.dlg->ChanelVCmb->setCurrentIndex(1);
+        QTRY_COMPARE(f.dlg->CAFlbl->text(), QStringLiteral("max: 0"));
+        QCOMPARE(f.dlg->PAFlbl->text(), QStringLiteral("max: 0"));
+        QCOMPARE(f.dlg->CCmodLbl->text(), QStringLiteral("absence"));
+        QVERIFY(f.dlg->WykCCusunBtn->isEnabled());
+        QTest::mouseClick(f.dlg->WykCCusunBtn, Qt::LeftButton);
+        QCOMPARE(f.Count(1, event[1] & 0xF0), 0);
+        QVERIFY(!f.dlg->WykCCusunBtn->isEnabled());
+    }
+
     void thePauseThresholdFollowsTheCounters_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("multiplier");

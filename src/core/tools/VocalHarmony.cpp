@@ -96,9 +96,11 @@ TVocalAnalysis AnalyseVocalChannel(const TMidi& song, int channel) {
                 }
                 break;
             case kPolyPressure:
+                ++a.pressureEvents;
                 if (e.size() >= 4) a.polyPressureMax = std::max(a.polyPressureMax, int{e[3]});
                 break;
             case kChannelPressure:
+                ++a.pressureEvents;
                 if (e.size() >= 3) a.channelPressureMax = std::max(a.channelPressureMax, int{e[2]});
                 break;
             default:

@@ -24,8 +24,11 @@ struct TVocalAnalysis {
     bool modulation = false;
     // Note ons with a velocity above 0.
     int noteOns = 0;
-    // Something RemoveModulators would delete.
-    bool CanRemove() const { return modulation || polyPressureMax > 0 || channelPressureMax > 0; }
+    // Poly and channel after touch events of the channel, whatever their values.
+    int pressureEvents = 0;
+    // Something RemoveModulators would delete: an after touch of value 0 is
+    // removed as well, so the events are counted, not their values.
+    bool CanRemove() const { return modulation || pressureEvents > 0; }
 };
 TVocalAnalysis AnalyseVocalChannel(const TMidi& song, int channel);
 

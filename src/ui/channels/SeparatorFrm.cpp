@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,11 +36,18 @@ TSeparatorDlg::TSeparatorDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
 
     NoteGrp = Called(new QGroupBox(this), "NoteGrp");
     NoteList = Called(new QListWidget(NoteGrp), "NoteList");
-    // A click toggles one key and leaves the others chosen, so auditioning a
-    // key does not lose a template's choice.
+    // The chosen keys are the selected items, each showing a check box: a
+    // click on the box (or Space) toggles one key and leaves the others; a
+    // press elsewhere on an item only auditions it.
     NoteList->setSelectionMode(QAbstractItemView::MultiSelection);
     NoteList->setMinimumSize(260, 320);
     NoteList->viewport()->installEventFilter(this);
+    connect(NoteList, &QListWidget::itemSelectionChanged, this, [this] {
+        for (int row = 0; row < NoteList->count(); ++row) {
+            QListWidgetItem* item = NoteList->item(row);
+            item->setCheckState(item->isSelected() ? Qt::Checked : Qt::Unchecked);
+        }
+    });
     auto* notes = new QVBoxLayout(NoteGrp);
     notes->addWidget(NoteList);
 
@@ -118,6 +127,9 @@ void TSeparatorDlg::Fill() {
             Drum ? SplitKeyLabel(k.key, Doc->Voices.noteName(kit, base, k.key)) : NoteSplitKeyLabel(k.key);
         auto* item = new QListWidgetItem(QString::fromStdString(label), NoteList);
         item->setData(Qt::UserRole, k.key);
+        // The box shows the selection; it is not a second state of its own.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
     }
 
     LoadTexts();
@@ -179,16 +191,36 @@ void TSeparatorDlg::Sound(int key, int velocity) {
     Doc->Player().SendShort(PackShort(0x90 + Channel, key, velocity));
 }
 
+bool TSeparatorDlg::OnCheckBox(const QListWidgetItem* item, QPoint at) const {
+    QStyleOptionViewItem option;
+    option.initFrom(NoteList);
+    option.rect = NoteList->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    const QRect box = NoteList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, NoteList);
+    return at.x() <= box.right() + 2;
+}
+
 bool TSeparatorDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == NoteList->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             const auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton) {
-                const QListWidgetItem* item = NoteList->itemAt(me->position().toPoint());
-                if (item) NoteListMouseDown(NoteList->row(item));
+            const QListWidgetItem* item = NoteList->itemAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && item && !OnCheckBox(item, me->position().toPoint())) {
+                // Auditioning leaves the selection as it is.
+                NoteListMouseDown(NoteList->row(item));
+                auditioning_ = true;
+                return true;
             }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) NoteListMouseUp();
+        } else if (type == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                NoteListMouseUp();
+                if (auditioning_) {
+                    auditioning_ = false;
+                    return true;
+                }
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

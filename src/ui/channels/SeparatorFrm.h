@@ -1,10 +1,12 @@
 // The drum and note splitter: moves chosen keys of one channel to a free
 // channel. A drum channel lists its drum sounds by the kit's names and offers
 // the drum templates of the system exclusive definitions; a melodic channel
-// lists its notes. Pressing a key in the list sounds it until release.
+// lists its notes. Pressing a key in the list sounds it until release without
+// changing the choice; the item's check box chooses it.
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <vector>
 
 #include "ChannelSplit.h"
@@ -13,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace sonaro::ui {
@@ -68,7 +71,10 @@ protected:
 
 private:
     void Sound(int key, int velocity);
-    int heldKey_ = -1;  // the key sounding while the button is down
+    // A press at `at` falls on the item's check box.
+    bool OnCheckBox(const QListWidgetItem* item, QPoint at) const;
+    int heldKey_ = -1;          // the key sounding while the button is down
+    bool auditioning_ = false;  // the press was an audition: its release is ours too
 };
 
 }  // namespace sonaro::ui

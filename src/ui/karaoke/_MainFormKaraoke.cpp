@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -27,6 +28,7 @@
 #include "PlayerBridge.h"
 #include "Syllables.h"
 #include "UiCommon.h"
+#include "ZoomBox.h"
 #include "_MainForm.h"
 
 namespace sonaro::ui {
@@ -139,7 +141,7 @@ void TKaraokePage::CreateControls() {
     for (int c = 1; c <= 16; ++c) ChanelCmb->addItem(QString());
     connect(ChanelCmb, &QComboBox::currentIndexChanged, this, [this] { ChanelCmbChange(); });
     viewColumn->addWidget(ChanelCmb);
-    UpDn = Named(new QSpinBox(this), "UpDn");
+    UpDn = Named(new TZoomBox(this), "UpDn");
     UpDn->setRange(2, 16);
     UpDn->setValue(6);
     connect(UpDn, &QSpinBox::valueChanged, this, [this] { UpDnClick(); });
@@ -168,8 +170,11 @@ void TKaraokePage::CreateControls() {
 
     auto* tools = new QHBoxLayout();
     InsertGrp = Named(new QGroupBox(this), "InsertGrp");
-    auto* insert = new QVBoxLayout(InsertGrp);
+    // The tool rows at the left, the typed text beside them as tall as both.
+    auto* insert = new QHBoxLayout(InsertGrp);
     insert->setContentsMargins(4, 4, 4, 4);
+    auto* toolRows = new QVBoxLayout;
+    toolRows->setContentsMargins(0, 0, 0, 0);
     // Two plain rows of buttons, text tools and chord tools: a toolbar would
     // hide buttons behind its overflow arrow in narrow windows and long
     // languages; a row of its own always asks for the room it needs.
@@ -204,20 +209,28 @@ void TKaraokePage::CreateControls() {
         ChordToolBar->layout()->addWidget(wd);
     static_cast<QHBoxLayout*>(LyricToolBar->layout())->addStretch(1);
     static_cast<QHBoxLayout*>(ChordToolBar->layout())->addStretch(1);
-    insert->addWidget(LyricToolBar);
-    insert->addWidget(ChordToolBar);
+    toolRows->addWidget(LyricToolBar);
+    toolRows->addWidget(ChordToolBar);
+    toolRows->addStretch(1);
+    insert->addLayout(toolRows);
     InsertMemo = Named(new QPlainTextEdit(InsertGrp), "InsertMemo");
     QFont memoFont = InsertMemo->font();
     memoFont.setPixelSize(16);
     InsertMemo->setFont(memoFont);
-    InsertMemo->setMinimumHeight(32);
-    // The lyric box above gets the height; the memo takes what the row has.
-    InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // The typed text shows a few lines, so a line is seen with the ones before
+    // it; the lyric box above gets the rest of the height. A height the
+    // layouts can rely on: a box whose own size is ignored is overrun.
+    constexpr int kMemoLines = 4;
+    InsertMemo->setFixedHeight(QFontMetrics(memoFont).lineSpacing() * kMemoLines +
+                               2 * static_cast<int>(InsertMemo->document()->documentMargin()) +
+                               2 * InsertMemo->frameWidth());
+    InsertMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    InsertMemo->setMinimumWidth(QFontMetrics(memoFont).averageCharWidth() * 14);
     QPalette memoPalette = InsertMemo->palette();
     memoPalette.setColor(QPalette::Base, QColor(0xE6, 0xE6, 0xE6));  // 15132390
     memoPalette.setColor(QPalette::Text, Qt::black);
     InsertMemo->setPalette(memoPalette);
-    insert->addWidget(InsertMemo);
+    insert->addWidget(InsertMemo, 1, Qt::AlignTop);
     tools->addWidget(InsertGrp, 1);
     tools->addLayout(viewColumn);
     connect(WstawTxtBtn, &QToolButton::clicked, this, &TKaraokePage::WstawTxtBtnClick);

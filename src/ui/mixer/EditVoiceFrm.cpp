@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyleOptionSlider>
@@ -63,8 +64,9 @@ QString LevelText(int v) {
 
 QComboBox* VoiceBox(QWidget* parent, const char* name) {
     auto* box = Named(new QComboBox(parent), name);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(15);
+    // As wide as the longest name, and wider when the window grows.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setMaxVisibleItems(24);
     return box;
 }
@@ -391,6 +393,11 @@ void TEditVoiceDlg::FormShow() {
     Selection->Show(MSB, LSB, Program);
     showing_ = false;
     LoadVoice();
+    // The voice boxes now hold their names: the window widens to show them
+    // whole, as far as the screen allows.
+    const QScreen* s = screen();
+    const int wide = std::min(sizeHint().width(), s ? s->availableGeometry().width() : sizeHint().width());
+    if (wide > width()) resize(wide, height());
 }
 
 // --- the voice ---
@@ -407,15 +414,12 @@ void TEditVoiceDlg::VoiceChanged(int msb, int lsb, int program) {
 }
 
 void TEditVoiceDlg::LoadVoice() {
-    // MicroChck follows the voice only when it turns from drums to another
-    // voice or back; otherwise it stays as the user left it.
-    const bool keep = loadedMsb_ >= 0 && isDrumBank(loadedMsb_) == isDrumBank(curMsb_);
-    const bool checked = Pane->MicroChck->isChecked();
+    // Every other voice sets MicroChck again from its kind (on for a drum
+    // kit), also after one of the same kind; reloading runs its handler.
     loadedMsb_ = std::max(curMsb_, 0);
     Pane->SetVoice(curMsb_, curLsb_, curProgram_);
     Pane->SetChannel(Channel);
     Pane->Reload();
-    if (keep && Pane->MicroChck->isChecked() != checked) Pane->MicroChck->click();
 }
 
 // Pane switching: the drum parameters take the place of the sound controllers

@@ -1,10 +1,12 @@
 #include "EditVelocFrm.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,12 +25,14 @@ namespace sonaro::ui {
 TEditVelocDlg::TEditVelocDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
     setObjectName(QStringLiteral("EditVelocDlg"));
     setModal(true);
-    auto* page = new QVBoxLayout(this);
+    // The transport and Close stand in a column beside the pane, so the
+    // window stays low enough for a small screen.
+    auto* page = new QHBoxLayout(this);
     Pane = new TVelocityPane(Doc, this);
     page->addWidget(Pane, 1);
     connect(Pane, &TVelocityPane::Applied, this, [this] { applied_ = true; });
 
-    auto* bottom = new QHBoxLayout;
+    auto* bottom = new QVBoxLayout;
     Transport = new TTransport(Doc, this, TTransport::BarOnly);
     Transport->AddChannelButtons(this, [this] { return Channel; });
     SkokGrp = Transport->SkokGrp;
@@ -54,6 +58,10 @@ TEditVelocDlg::TEditVelocDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
         Doc->Player().AskBar(this);
     });
     LoadTexts();
+    // The designed size where the screen has room for it, else the screen's room.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : sizeHint();
+    resize(sizeHint().boundedTo(room).expandedTo(minimumSizeHint()));
 }
 
 void TEditVelocDlg::LoadTexts() {
@@ -91,8 +99,9 @@ void TEditVelocDlg::ZamknijBtnClick() {
     done(applied_ ? QDialog::Accepted : QDialog::Rejected);
 }
 
+// Escape and the close box leave as Close does, asking about what is not applied.
 void TEditVelocDlg::reject() {
-    done(applied_ ? QDialog::Accepted : QDialog::Rejected);
+    ZamknijBtnClick();
 }
 
 }  // namespace sonaro::ui

@@ -40,7 +40,8 @@ public:
     QToolButton* AllChImg = nullptr;
 
     void ZamknijBtnClick();
-    // Escape or the window's close: the result still tells whether Execute changed the song.
+    // Escape or the window's close: as Close, asking about unapplied changes;
+    // the result tells whether Execute changed the song.
     void reject() override;
 
 protected:

@@ -153,9 +153,13 @@ void TMiniDaneDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-std::optional<QString> TMiniDaneDlg::AskTargetBar(int ppqn) {
+std::optional<QString> TMiniDaneDlg::AskTargetBar(int ppqn, const QString& preset) {
     MiniPage = 1;
     Ppqn = ppqn;
+    if (!preset.isEmpty()) {
+        CelTaktMsk->setText(preset);
+        ValidateTakt();
+    }
     if (exec() != QDialog::Accepted) return std::nullopt;
     return CelTaktMsk->text();
 }

@@ -47,9 +47,10 @@ public:
 
     // The three questions: each shows its page and returns the value entered,
     // or nothing when the dialog was cancelled.
-    std::optional<QString> AskTargetBar(int ppqn);  // "bar-beat"
-    std::optional<int> AskShift(int ppqn);          // ticks, from 0
-    std::optional<int> AskLyricFormat(int ppqn);    // mode 0..2
+    // The target bar starts at `preset` when it is a whole entry.
+    std::optional<QString> AskTargetBar(int ppqn, const QString& preset = QString());  // "bar-beat"
+    std::optional<int> AskShift(int ppqn);                                             // ticks, from 0
+    std::optional<int> AskLyricFormat(int ppqn);                                       // mode 0..2
 
     // Every way out settles the bar entry first, so no caller reads a blank.
     void done(int result) override;

@@ -43,6 +43,7 @@
 #include "Transport.h"
 #include "UiCommon.h"
 #include "VocalHarmony.h"
+#include "ZoomBox.h"
 
 namespace sonaro::ui {
 
@@ -87,6 +88,9 @@ TMultiEditDlg::TMultiEditDlg(TSongDocument* doc, QWidget* parent) : QDialog(pare
                              std::clamp(r.top(), free.top(), std::max(free.top(), free.bottom() - r.height() - 40))));
     }
     setGeometry(r);
+    // The rows take the texts' widths: arranged once the texts are in.
+    ArrangeRows(toolRows_, toolItems_, r.width() - 8, false);
+    ArrangeRows(bottomRows_, bottomItems_, r.width() - 8, true);
     connect(Doc, &TSongDocument::SongChanged, this, [this] { SongChanged(); });
     TPlayerBridge* player = &Doc->Player();
     connect(player, &TPlayerBridge::Started, this, [this](quint32 mask) {
@@ -113,18 +117,20 @@ TMultiEditDlg::~TMultiEditDlg() {
 
 void TMultiEditDlg::CreateControls() {
     // The view has a fixed height in designed pixels: on a small screen (200 %
-    // on 1920x1080) the window scrolls instead of running off the screen.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // on 1280x800) only the view with its keyboard and side panel scrolls; the
+    // tool bar, the song position, the range and the transport stay in sight,
+    // in as many rows as the window's width needs (ArrangeRows).
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
     auto* scroller = Named(new QScrollArea(this), "MultiEditScroll");
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroller);
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(4, 4, 4, 4);
 
     // The tool bar.
-    auto* tools = new QHBoxLayout;
+    toolRows_ = new QVBoxLayout;
+    toolRows_->setSpacing(2);
     KopiujBtn = TextButton(this, QStringLiteral("KopiujBtn"));
     GaTimeBtn = TextButton(this, QStringLiteral("GaTimeBtn"));
     TranspBtn = TextButton(this, QStringLiteral("TranspBtn"));
@@ -138,20 +144,20 @@ void TMultiEditDlg::CreateControls() {
         {KopiujBtn, CopyTool},    {GaTimeBtn, GateTimeTool},  {TranspBtn, TransposeTool}, {UsunBtn, DeleteTool},
         {QuanTBtn, QuantizeTool}, {KopZakBtn, CopyRangeTool}, {WytZakBtn, CutRangeTool}};
     for (const auto& [button, tool] : rangeTools) {
-        tools->addWidget(button);
+        toolItems_.push_back(button);
         connect(button, &QToolButton::clicked, this, [this, t = tool] { RangeToolClick(t); });
     }
     VelBtn->setIcon(QIcon(QStringLiteral(":/pictures/VELOC")));
     connect(VelBtn, &QToolButton::clicked, this, &TMultiEditDlg::VelBtnClick);
-    tools->addWidget(VelBtn);
+    toolItems_.push_back(VelBtn);
     connect(AutoChordBtn, &QToolButton::clicked, this, &TMultiEditDlg::AutoChordBtnClick);
-    tools->addWidget(AutoChordBtn);
+    toolItems_.push_back(AutoChordBtn);
     AutoChordBtn->setEnabled(false);
-    tools->addStretch(1);
-    page->addLayout(tools);
+    page->addLayout(toolRows_);
 
     // The view with the keyboard at its left.
-    auto* middle = new QHBoxLayout;
+    auto* middle = new QHBoxLayout(content);
+    middle->setContentsMargins(0, 0, 0, 0);
     KlawImg = Named(new QLabel(this), "KlawImg");
     KlawImg->setFixedSize(79, G::kHeight);
     KlawImg->setPixmap(KeyboardPicture(false));
@@ -159,12 +165,17 @@ void TMultiEditDlg::CreateControls() {
     C1Lbl = Named(new QLabel(KlawImg), "C1Lbl");
     C2Lbl = Named(new QLabel(KlawImg), "C2Lbl");
     C3Lbl = Named(new QLabel(KlawImg), "C3Lbl");
-    // The three C keys keep their rows: the offset moves by whole octaves.
-    const int cRows[] = {G::RowOf(108, 480), G::RowOf(96, 480), G::RowOf(84, 480)};
+    // The three C keys keep their rows: the offset moves by whole octaves, so
+    // the rows of keys 72, 60 and 48 at the design offset are theirs for good.
+    const int cRows[] = {G::RowOf(72, 480), G::RowOf(60, 480), G::RowOf(48, 480)};
     QLabel* cLabels[] = {C3Lbl, C2Lbl, C1Lbl};
+    QFont small = KlawImg->font();
+    small.setPixelSize(9);
     for (int i = 0; i < 3; ++i) {
+        cLabels[i]->setFont(small);
         cLabels[i]->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
-        cLabels[i]->setGeometry(40, cRows[i] - 2, 39, 12);
+        cLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cLabels[i]->setGeometry(2, cRows[i], 75, 10);
     }
     middle->addWidget(KlawImg, 0, Qt::AlignTop);
     auto* viewColumn = new QVBoxLayout;
@@ -184,7 +195,9 @@ void TMultiEditDlg::CreateControls() {
     SongPos->setPageStep(480);
     SongPos->setRange(0, 0);
     connect(SongPos, &QScrollBar::valueChanged, this, [this] { SongPosChange(); });
-    viewColumn->addWidget(SongPos);
+    // The view keeps to the top, level with the keyboard beside it, however
+    // tall the side panel makes the row.
+    viewColumn->addStretch(1);
     middle->addLayout(viewColumn, 1);
 
     // The side panel.
@@ -237,7 +250,7 @@ void TMultiEditDlg::CreateControls() {
     side->addWidget(CCgrp);
 
     auto* zoom = new QHBoxLayout;
-    LupaUpDn = Named(new QSpinBox(this), "LupaUpDn");
+    LupaUpDn = Named(new TZoomBox(this), "LupaUpDn");
     LupaUpDn->setRange(2, 32);
     LupaUpDn->setValue(6);
     connect(LupaUpDn, &QSpinBox::valueChanged, this, [this](int v) {
@@ -312,7 +325,7 @@ void TMultiEditDlg::CreateControls() {
     side->addWidget(MarkerCmb);
 
     ZakresGrp = Named(new QGroupBox(this), "ZakresGrp");
-    auto* range = new QGridLayout(ZakresGrp);
+    auto* range = new QHBoxLayout(ZakresGrp);
     OdLbl = Named(new QLabel(ZakresGrp), "OdLbl");
     Dolbl = Named(new QLabel(ZakresGrp), "Dolbl");
     OdTaktMsk = Named(new QLineEdit(ZakresGrp), "OdTaktMsk");
@@ -320,20 +333,23 @@ void TMultiEditDlg::CreateControls() {
     for (QLineEdit* e : {OdTaktMsk, DoTaktMsk}) {
         e->setInputMask(QStringLiteral("000-00;_"));
         e->installEventFilter(this);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000-000")) + 16);
     }
     OdTaktMsk->setText(QStringLiteral("002-01"));
     DoTaktMsk->setText(QStringLiteral("003-01"));
-    range->addWidget(OdLbl, 0, 0);
-    range->addWidget(OdTaktMsk, 0, 1);
-    range->addWidget(Dolbl, 1, 0);
-    range->addWidget(DoTaktMsk, 1, 1);
-    side->addWidget(ZakresGrp);
+    range->addWidget(OdLbl);
+    range->addWidget(OdTaktMsk);
+    range->addWidget(Dolbl);
+    range->addWidget(DoTaktMsk);
     side->addStretch(1);
     middle->addLayout(side);
-    page->addLayout(middle);
+    scroller->setWidget(content);
+    page->addWidget(scroller, 1);
+    page->addWidget(SongPos);
 
-    // The transport.
-    auto* bottom = new QHBoxLayout;
+    // The transport, the range, the channel's buttons, Undo and Close.
+    bottomRows_ = new QVBoxLayout;
+    bottomRows_->setSpacing(2);
     Transport = new TTransport(Doc, this);
     PlayerGrp = Transport->PlayerGrp;
     PlayImg = Transport->PlayImg;
@@ -347,8 +363,7 @@ void TMultiEditDlg::CreateControls() {
     TaktEdit = Transport->TaktEdit;
     PlayBtn = Transport->PlayBtn;
     SkokBtn = Transport->SkokBtn;
-    bottom->addWidget(PlayerGrp);
-    bottom->addWidget(SkokGrp);
+    bottomItems_ = {PlayerGrp, SkokGrp, ZakresGrp};
     PlayChImg = TextButton(this, QStringLiteral("PlayChImg"));
     StopChImg = TextButton(this, QStringLiteral("StopChImg"));
     SoloImg = TextButton(this, QStringLiteral("SoloImg"));
@@ -378,8 +393,11 @@ void TMultiEditDlg::CreateControls() {
         if (!Doc->Playing()) return;
         for (int c = 0; c < 16; ++c) Doc->Player().SetChannel(c, true);
     });
-    for (QToolButton* b : {PlayChImg, StopChImg, SoloImg, AllChImg}) bottom->addWidget(b);
-    bottom->addStretch(1);
+    auto* channel = new QWidget(this);
+    auto* channelRow = new QHBoxLayout(channel);
+    channelRow->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {PlayChImg, StopChImg, SoloImg, AllChImg}) channelRow->addWidget(b);
+    bottomItems_.push_back(channel);
     CofnijBtn = Named(new QPushButton(this), QStringLiteral("CofnijBtn"));
     CofnijBtn->setEnabled(false);
     connect(CofnijBtn, &QPushButton::clicked, this, [this] {
@@ -387,11 +405,35 @@ void TMultiEditDlg::CreateControls() {
     });
     ZamknijBtn = Named(new QPushButton(this), QStringLiteral("ZamknijBtn"));
     connect(ZamknijBtn, &QPushButton::clicked, this, [this] { done(1); });
-    bottom->addWidget(CofnijBtn);
-    bottom->addWidget(ZamknijBtn);
-    page->addLayout(bottom);
-    scroller->setWidget(content);
-    outer->addWidget(scroller);
+    auto* closing = new QWidget(this);
+    auto* closingRow = new QHBoxLayout(closing);
+    closingRow->setContentsMargins(0, 0, 0, 0);
+    closingRow->addWidget(CofnijBtn);
+    closingRow->addWidget(ZamknijBtn);
+    bottomItems_.push_back(closing);
+    page->addLayout(bottomRows_);
+}
+
+// Lays the items out left to right, starting a new row where the next one
+// would pass `width`; the last item of a right-aligned set ends its row.
+void TMultiEditDlg::ArrangeRows(QVBoxLayout* rows, const std::vector<QWidget*>& items, int width, bool lastRight) {
+    constexpr int kGap = 6;
+    QHBoxLayout* row = nullptr;
+    int used = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int need = items[i]->sizeHint().width();
+        if (!row || (used > 0 && used + need > width)) {
+            if (row && !(lastRight && i + 1 == items.size())) row->addStretch(1);
+            row = new QHBoxLayout;
+            row->setSpacing(kGap);
+            rows->addLayout(row);
+            used = 0;
+        }
+        if (lastRight && i + 1 == items.size()) row->addStretch(1);
+        row->addWidget(items[i]);
+        used += need + kGap;
+    }
+    if (row && !lastRight) row->addStretch(1);
 }
 
 void TMultiEditDlg::LoadTexts() {
@@ -509,8 +551,9 @@ void TMultiEditDlg::SongChanged() {
 void TMultiEditDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     TGMidi2& song = *Doc->Song;
-    if (NewSongFlag) {
+    if (NewSongFlag || zoomSong_ != Doc->SongsRead) {
         NewSongFlag = false;
+        zoomSong_ = Doc->SongsRead;
         LupaUpDn->setValue(std::clamp(song.Ppqn / 40, 2, 32));
     }
     SelectedNote = SelectedController = -1;
@@ -670,10 +713,14 @@ void TMultiEditDlg::PaintBand(TTimelineView& view, QPainter& p, int, const QRect
     const TRdzen& song = *Doc->Song;
     p.setFont(view.font());
     const QFontMetrics metrics(view.font());
-    // Every beat carries its bar-beat label on the ruler.
+    // A beat carries its bar-beat label on the ruler when the label has room
+    // after the one before; at a wide zoom only every few beats are named.
+    RulerLabels.clear();
     for (const TBeatMark& b : beats_) {
         const QString label = BarBeatText(static_cast<int>(b.bar), b.beat);
         const QRect r(view.XOf(b.tick) + 2, 447, metrics.horizontalAdvance(label), 14);
+        if (!RulerLabels.empty() && r.left() <= RulerLabels.back().right() + 4) continue;
+        RulerLabels.push_back(r);
         p.fillRect(r, kGrey);
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, label);

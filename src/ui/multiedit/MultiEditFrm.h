@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QRect>
 #include <array>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ class QScrollBar;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 
 namespace sonaro::ui {
 
@@ -64,7 +66,10 @@ public:
     std::array<bool, 16> ChannelPlaying{};
     int64_t FollowTick = 0;
     // A new song since the last showing: the zoom follows its resolution.
+    // Another song read since then counts too, whoever opens the window.
     bool NewSongFlag = true;
+    // The ruler's bar-beat labels of the last paint, in designed pixels.
+    std::vector<QRect> RulerLabels;
 
     // --- controls ---
     QComboBox* ChanelCmb;
@@ -186,6 +191,10 @@ private:
     bool rangeGuard_ = false;
     void RangeBarMoved(bool lowEnd);
     void CreateControls();
+    void ArrangeRows(QVBoxLayout* rows, const std::vector<QWidget*>& items, int width, bool lastRight);
+    QVBoxLayout* toolRows_ = nullptr;  // the tool bar, in one row or more
+    QVBoxLayout* bottomRows_ = nullptr;
+    std::vector<QWidget*> toolItems_, bottomItems_;
     int64_t SongPos_() const;
     const TMultiEditIndex& Index();
     const TTimeMap& Map();
@@ -221,6 +230,7 @@ private:
     int heldNoteKey_ = -1;   // sounding from a grabbed note
     int64_t beatLength_ = 0;
     QString onEntry_;
+    uint64_t zoomSong_ = 0;  // SongsRead when the zoom was last set for a song
 };
 
 }  // namespace sonaro::ui

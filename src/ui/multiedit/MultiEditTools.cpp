@@ -105,7 +105,8 @@ bool TMultiEditTools::RunRangeTool(TRangeTool tool, int channel, const QString& 
             if (!(quan = dane_->AskQuantize())) return false;
             break;
         case TRangeTool::CopySong: {
-            const std::optional<QString> bar = mini_->AskTargetBar(song.Ppqn);
+            // The thru bar is offered: the part goes after itself unless told otherwise.
+            const std::optional<QString> bar = mini_->AskTargetBar(song.Ppqn, thruBarBeat);
             if (!bar) return false;
             const QString q =
                 Fmt(Tx(lb, 576), {fromBarBeat.toStdString(), thruBarBeat.toStdString(), bar->toStdString()});

@@ -37,9 +37,12 @@ public:
         setRange(kBarTop, kBarBottom);
         setInvertedAppearance(true);
         setInvertedControls(true);
-        setFixedHeight(kLayerBoxHeight + 16);
+        // The designed height where there is room, half of it on a small screen.
+        setMinimumHeight(kLayerBoxHeight / 2 + 16);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         setMinimumWidth(28);
     }
+    QSize sizeHint() const override { return {QSlider::sizeHint().width(), kLayerBoxHeight + 16}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -60,8 +63,16 @@ QColor Green(int shade) {
 
 }  // namespace
 
+// The box keeps the length of the bars' track beside it (the pane sets its
+// maximum height); the bands are drawn to its height.
 TLayerBox::TLayerBox(QWidget* parent) : QWidget(parent) {
-    setFixedSize(40, kLayerBoxHeight);
+    setFixedWidth(40);
+    setMinimumHeight(kLayerBoxHeight / 4);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+QSize TLayerBox::sizeHint() const {
+    return {40, kLayerBoxHeight};
 }
 
 void TLayerBox::SetLayers(const std::vector<uint8_t>& layers) {
@@ -75,11 +86,13 @@ void TLayerBox::paintEvent(QPaintEvent*) {
     QFont f = font();
     f.setPixelSize(9);
     p.setFont(f);
+    const auto y = [this](int designed) { return designed * height() / kLayerBoxHeight; };
     for (const LayerBand& b : bands_) {
-        const QRect band(0, std::min(b.Top, b.Bottom), width(), std::abs(b.Bottom - b.Top));
+        const QRect band(0, y(std::min(b.Top, b.Bottom)), width(),
+                         y(std::max(b.Top, b.Bottom)) - y(std::min(b.Top, b.Bottom)));
         p.fillRect(band, Green(b.Shade));
         p.setPen(b.Shade < 6 ? Qt::black : Qt::white);
-        p.drawText(2, std::max(b.Top, b.Bottom) - 2, QString::number(b.Bound));
+        p.drawText(2, y(std::max(b.Top, b.Bottom)) - 2, QString::number(b.Bound));
     }
 }
 
@@ -131,6 +144,7 @@ TVelocityPane::TVelocityPane(TSongDocument* doc, QWidget* parent) : QWidget(pare
     dyn->addWidget(MaxBar, 1, 0, Qt::AlignHCenter);
     dyn->addWidget(MinBar, 1, 1, Qt::AlignHCenter);
     dyn->addWidget(WarstwyBox, 1, 2, Qt::AlignHCenter | Qt::AlignVCenter);
+    MaxBar->installEventFilter(this);
     dyn->addWidget(srVelLbl, 2, 0, 1, 2, Qt::AlignHCenter);
     dyn->addWidget(PowiazChck, 3, 0, 1, 3);
     dyn->addWidget(ResetBtn, 4, 0, 1, 3);
@@ -424,6 +438,9 @@ void TVelocityPane::Silence() {
 }
 
 bool TVelocityPane::eventFilter(QObject* watched, QEvent* event) {
+    // The layers stand beside the bars' track, as long as it is.
+    if (watched == MaxBar && event->type() == QEvent::Resize)
+        WarstwyBox->setMaximumHeight(std::max(WarstwyBox->minimumHeight(), MaxBar->height() - 16));
     const bool release = event->type() == QEvent::MouseButtonRelease ||
                          (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
     if (release && (watched == DrList->viewport() || watched == TransUpDo)) Silence();

@@ -27,7 +27,8 @@ class TLayerBox : public QWidget {
 public:
     explicit TLayerBox(QWidget* parent = nullptr);
     void SetLayers(const std::vector<uint8_t>& layers);
-    const std::vector<LayerBand>& Bands() const { return bands_; }
+    const std::vector<LayerBand>& Bands() const { return bands_; }  // in the designed height
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
