@@ -1,5 +1,7 @@
 #include "PlayerBridge.h"
 
+#include <algorithm>
+
 #include <QMetaObject>
 
 #include "MidiSink.h"
@@ -115,7 +117,10 @@ void TPlayerBridge::Queue(int command, int32_t param) {
 }
 
 void TPlayerBridge::Start(int bar, int channel) {
-    Queue(kCmdStart, bar << 16 | (channel & 0xFFFF));
+    // The bar travels in the high half of the parameter: a bar typed beyond it
+    // (any number fits a bar field) starts at the last bar that fits.
+    const int32_t b = std::clamp(bar, 1, 0x7FFF);
+    Queue(kCmdStart, b << 16 | (channel & 0xFFFF));
 }
 
 void TPlayerBridge::SetChannel(int channel, bool on) {
