@@ -26,6 +26,7 @@ struct TVocalAnalysis {
     int noteOns = 0;
     // Something RemoveModulators would delete.
     bool CanRemove() const { return modulation || polyPressureMax > 0 || channelPressureMax > 0; }
+    friend bool operator==(const TVocalAnalysis&, const TVocalAnalysis&) = default;
 };
 TVocalAnalysis AnalyseVocalChannel(const TMidi& song, int channel);
 

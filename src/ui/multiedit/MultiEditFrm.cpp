@@ -371,6 +371,7 @@ void TMultiEditDlg::CreateControls() {
     CofnijBtn = Named(new QPushButton(this), QStringLiteral("CofnijBtn"));
     CofnijBtn->setEnabled(false);
     connect(CofnijBtn, &QPushButton::clicked, this, [this] {
+        if (!Doc->SnapshotUndoable(this)) return;
         Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
     });
     ZamknijBtn = Named(new QPushButton(this), QStringLiteral("ZamknijBtn"));
@@ -432,7 +433,6 @@ void TMultiEditDlg::VelBtnClick() {
     veloc_->LSB = voice.Found() ? voice.lsb : 0;
     veloc_->Program = voice.Found() ? Doc->Song->Events[static_cast<std::size_t>(voice.program)].Get(2) : 0;
     veloc_->exec();
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
     EkranPaint();
 }
 
@@ -456,9 +456,8 @@ void TMultiEditDlg::AutoChordBtnClick() {
             if (replace) DeleteAllChordEvents(s);
             s.ChordNamesFromNotes(mask);
         },
-        snapshot);
-    // The view follows the change; the snapshot stands even when nothing changed.
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+        snapshot, this);
+    // The view and the Undo button follow the change (SongChanged).
 }
 
 // The tool bar's range tools: the data-enter dialog asks, the tool runs over
@@ -486,7 +485,7 @@ const TTimeMap& TMultiEditDlg::Map() {
 
 void TMultiEditDlg::SongChanged() {
     if (!isVisible()) return;
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(Doc->Song->SongLength(), 0, INT_MAX)));
     NutyLbl->setText(QString::number(Index().NoteCount()));
     RebuildMarkers();
@@ -506,7 +505,7 @@ void TMultiEditDlg::showEvent(QShowEvent* event) {
     PitchLbl->setText(QStringLiteral("-"));
     VelocLbl->setText(QStringLiteral("-"));
     GateTimeLbl->setText(QStringLiteral("-"));
-    CofnijBtn->setEnabled(song.HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     RebuildMarkers();
     SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(song.Loaded ? song.SongLength() : 0, 0, INT_MAX)));
     ChanelCmbChange();

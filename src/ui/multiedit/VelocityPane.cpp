@@ -215,7 +215,7 @@ void TVelocityPane::EnableButtons() {
 }
 
 void TVelocityPane::Reload() {
-    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->SnapshotUndoable(this));
     VelocityPitchDetails fresh = Doc->SongLoaded() ? LoadKeyDetails(*Doc->Song, channel_) : VelocityPitchDetails{};
     fresh.Kit = details_.Kit;
     fresh.BaseKit = details_.BaseKit;
@@ -449,7 +449,7 @@ bool TVelocityPane::Execute() {
     const bool snapshot = !SnapshotOnce || snapshotDue_;
     Doc->Edit(
         Tx(Doc->LanguageBase, 446), TEditGuard::StopFirst,
-        [&](TGMidi2& s) { applied = ApplyVelocityDetails(s, d, channel, keyByKey); }, snapshot);
+        [&](TGMidi2& s) { applied = ApplyVelocityDetails(s, d, channel, keyByKey); }, snapshot, this);
     snapshotDue_ = false;
     if (!applied) return false;
     Reload();
@@ -458,7 +458,7 @@ bool TVelocityPane::Execute() {
 }
 
 void TVelocityPane::Undo() {
-    if (!Doc->SongLoaded() || !Doc->Song->HasSnapshot()) return;
+    if (!Doc->SongLoaded() || !Doc->SnapshotUndoable(this)) return;
     Silence();
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
     snapshotDue_ = true;
