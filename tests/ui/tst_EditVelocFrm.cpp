@@ -168,8 +168,18 @@ private slots:
         QCOMPARE(f.doc.Song->Events, f.original);
         QVERIFY(f.doc.Redo());
         QCOMPARE(f.NoteOns(0), (Notes{{60, 40}, {62, 60}, {64, 80}}));
-        // The dialog's own Undo.
+        // The history moved the song on: the dialog's own Undo is not offered
+        // (Edit -> Undo is the way back) until its next Execute.
         auto* undo = f.C<QPushButton>("CofnijBtn");
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(f.C<QLabel>("minVelLbl")->text(), QStringLiteral("30"));
+        f.Drag("MinBar", 40);
+        f.Drag("MaxBar", 80);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(f.NoteOns(0), (Notes{{60, 40}, {62, 60}, {64, 80}}));
+        // The dialog's own Undo.
         QVERIFY(undo->isEnabled());
         QTest::mouseClick(undo, Qt::LeftButton);
         QCOMPARE(f.doc.Song->Events, f.original);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "SongFollower.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +17,7 @@ class TSongDocument;
 class TTransport;
 class TVelocityPane;
 
-class TEditVelocDlg : public QDialog {
+class TEditVelocDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     explicit TEditVelocDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -42,6 +44,7 @@ public:
     void ZamknijBtnClick();
     // Escape or the window's close: the result still tells whether Execute changed the song.
     void reject() override;
+    QString DiffFromFreshRead() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
