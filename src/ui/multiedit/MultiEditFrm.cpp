@@ -485,12 +485,34 @@ const TTimeMap& TMultiEditDlg::Map() {
 
 void TMultiEditDlg::SongChanged() {
     if (!isVisible()) return;
+    // A picked-up event is a position into the song: the new song drops it.
+    SelectedNote = SelectedController = -1;
     CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(Doc->Song->SongLength(), 0, INT_MAX)));
     NutyLbl->setText(QString::number(Index().NoteCount()));
     RebuildMarkers();
     RangeRefresh();
     EkranPaint();
+}
+
+QString TMultiEditDlg::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: showing reads the song again.
+    if (!isVisible()) return {};
+    if (CofnijBtn->isEnabled() != Doc->SnapshotUndoable(this)) return QStringLiteral("Undo button");
+    if (!Doc->SongLoaded()) return {};
+    TMultiEditIndex fresh;
+    fresh.Build(*Doc->Song, ViewChannel);
+    if (!index_.Matches(*Doc->Song, ViewChannel)) return QStringLiteral("index of another revision");
+    const auto& a = index_.Items();
+    const auto& b = fresh.Items();
+    const auto same = [](const TMultiItem& x, const TMultiItem& y) {
+        return x.tick == y.tick && x.reach == y.reach && x.index == y.index && x.kind == y.kind && x.a == y.a &&
+               x.b == y.b;
+    };
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return QStringLiteral("channel's events");
+    if (NutyLbl->text() != QString::number(fresh.NoteCount())) return QStringLiteral("note count");
+    if (SelectedNote >= 0 || SelectedController >= 0) return QStringLiteral("a picked-up event");
+    return {};
 }
 
 void TMultiEditDlg::showEvent(QShowEvent* event) {

@@ -14,6 +14,7 @@
 
 #include "GM2Class.h"
 #include "MultiEditView.h"
+#include "SongFollower.h"
 #include "TimeMap.h"
 #include "TimelineView.h"
 
@@ -41,7 +42,7 @@ class TEditVelocDlg;
 class TMultiEditTools;
 class TTransport;
 
-class TMultiEditDlg : public QDialog, public TTimelineClient {
+class TMultiEditDlg : public QDialog, public TTimelineClient, public TSongFollower {
     Q_OBJECT
 public:
     explicit TMultiEditDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -164,6 +165,8 @@ public slots:
     void RangeToolClick(int tool);
     void WykonajBtnClick();
     void Notified(int code, int param);
+
+    QString DiffFromFreshRead() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
