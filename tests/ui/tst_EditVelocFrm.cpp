@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "EditVelocFrm.h"
+#include "OutsideChange.h"
 #include "PlayerForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -299,6 +300,35 @@ private slots:
         QVERIFY(!play->isHidden());
         QVERIFY(f.C<QToolButton>("SkokBtn")->isHidden());
         QVERIFY(!stop->isEnabled());
+    }
+
+    // A change made elsewhere while the editor is open: the figures follow,
+    // the range set but not executed stays, and Execute writes what an editor
+    // opened afresh with the same range writes.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOutsideChange outside(f.doc, change, 0, OtherSong(VelocSong()));
+        outside.Prepare();
+        f.Open(0, 0, 0, 0);
+        f.Drag("MinBar", 40);
+        f.Drag("MaxBar", 80);
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.dlg->Pane->HasUnappliedChanges());
+        QCOMPARE(f.C<QLabel>("maxVelLbl")->text(), QStringLiteral("80"));
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        const auto executed = Rows(f.doc.Song->Events);
+        QVERIFY(executed != Rows(f.original));
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        f.dlg->hide();
+        f.Open(0, 0, 0, 0);
+        f.Drag("MinBar", 40);
+        f.Drag("MaxBar", 80);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(Rows(f.doc.Song->Events), executed);
     }
 };
 
