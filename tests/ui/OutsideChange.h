@@ -39,8 +39,11 @@ public:
         if (kind_ == QStringLiteral("octave undo")) {
             octave_.Channel = channel_;
             octave_.Span = NoteRangeWord(*doc_.Song, channel_);
+            octave_.show();
             octave_.OctUpDn->setValue(1);
+            const auto before = Rows(doc_.Song->Events);
             octave_.ZastosujBtnClick();
+            QVERIFY(Rows(doc_.Song->Events) != before);
         }
     }
     // While the window is open.
