@@ -363,6 +363,10 @@ private slots:
         QVERIFY(f.w->Doc->Redo());
         QVERIFY(!f.k->CofnijBtn->isEnabled());
         QCOMPARE(f.k->DiffFromFreshRead(), QString());
+        // The event list follows as well.
+        f.w->MainPage->setCurrentWidget(f.w->EvtTab);
+        QVERIFY(f.w->Doc->Undo());
+        QCOMPARE(f.w->DiffFromFreshRead(), QString());
     }
 
     // A singer's whole round: words typed and divided, tapped in while the
