@@ -693,4 +693,84 @@ TEST(ConsoleApplyEmpty, SongWithoutEventsNeverCrashes) {
     EXPECT_EQ(song.Log.back(), kApplied);
 }
 
+// The voice editor's voices without a bank (MSB 128 or more) bring no bank
+// select: the program is written, the song's bank selects stay as they are.
+TEST(ConsoleApplyNoBank, WritesNoBankSelect) {
+    struct Case {
+        const char* name;
+        std::vector<TEventTab> song;
+        R expected;
+    };
+    const Case cases[] = {
+        {"bank selects in place stay",
+         {Cc(0, 0, 0, 121), Cc(0, 0, 32, 1), Pc(0, 0, 3), On(10, 0, 60), Eot()},
+         {{0, 0xB0, 0, 121}, {0, 0xB0, 32, 1}, {0, 0xC0, 5}, {10, 0x90, 60, 100}, {0, kEndOfTrack, 0}}},
+        {"no bank selects: none goes in",
+         {Pc(0, 0, 3), On(10, 0, 60), Eot()},
+         {{0, 0xC0, 5}, {10, 0x90, 60, 100}, {0, kEndOfTrack, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = SongOf(c.song);
+        TConsoleModel m = Read(*song);
+        // As the console takes a voice back from the voice editor.
+        m.MixAsRead[0].BankMsb = m.MixAsRead[0].BankLsb = m.MixAsRead[0].Program = 255;
+        m.ChannelMix[0].BankMsb = kNoBankMsb;
+        m.ChannelMix[0].BankLsb = 0;
+        m.ChannelMix[0].Program = 5;
+        m.ApplyConsole(*song);
+        EXPECT_EQ(Rows(song->Events), c.expected);
+    }
+}
+
+// After a change made elsewhere the model is read again; the values the user
+// changed but did not apply stay, and the apply writes them into the records
+// that hold them now.
+TEST(ConsoleFollowSong, KeepsUnappliedValuesAndWritesAtTheNewPositions) {
+    auto song = SongOf({Cc(0, 0, 91, 40), Cc(0, 0, 7, 100), On(10, 0, 60), On(0, 1, 62), Eot()});
+    TConsoleModel m = Read(*song);
+    m.ReadNoteRanges(*song);
+    m.ChannelMix[0].Levels[kLevelReverb] = 80;  // changed, not applied
+    m.DrumKeySettings[36].Values[6] = 100;
+    // Elsewhere: two records in front, channel 1's volume becomes 90.
+    song->Events.insert(song->Events.begin(), {Cc(0, 1, 7, 90), Text(0, "x")});
+    song->Events[3][3] = 90;
+    m.FollowSong(*song);
+    EXPECT_EQ(m.ChannelMix[0].LevelEvents[kLevelReverb], 2);
+    EXPECT_EQ(m.MixAsRead[0].Levels[kLevelReverb], 40);
+    EXPECT_EQ(m.ChannelMix[0].Levels[kLevelReverb], 80.0f);
+    EXPECT_EQ(m.ChannelMix[0].Levels[kLevelVolume], 90.0f);  // the song's new value: not the user's
+    EXPECT_EQ(m.ChannelMix[1].Levels[kLevelVolume], 90.0f);
+    EXPECT_EQ(m.DrumKeySettings[36].Values[6], 100);
+    m.ApplyConsole(*song);
+    EXPECT_EQ(Rows(song->Events), (R{{0, 0xB1, 7, 90},
+                                     {0, kMetaText, 1, 'x'},
+                                     {0, 0xB0, 91, 80},
+                                     {0, 0xB0, 7, 90},
+                                     {10, 0x90, 60, 100},
+                                     {0, 0x91, 62, 100},
+                                     {0, 0xB9, 99, 26},
+                                     {0, 0xB9, 98, 36},
+                                     {0, 0xB9, 6, 100},
+                                     {0, kEndOfTrack, 0}}));
+}
+
+// A voice forced to be written by the voice editor stays forced across a read.
+TEST(ConsoleFollowSong, KeepsAForcedVoice) {
+    auto song = SongOf({Pc(0, 0, 3), On(10, 0, 60), Eot()});
+    TConsoleModel m = Read(*song);
+    m.MixAsRead[0].BankMsb = m.MixAsRead[0].BankLsb = m.MixAsRead[0].Program = 255;
+    m.ChannelMix[0].Program = 3;  // the same voice chosen again, with its bank
+    song->Events.insert(song->Events.begin(), Text(0, "x"));
+    m.FollowSong(*song);
+    ASSERT_TRUE(m.IsMixChanged());
+    m.ApplyConsole(*song);
+    EXPECT_EQ(Rows(song->Events), (R{{0, kMetaText, 1, 'x'},
+                                     {0, 0xB0, 0, 0},
+                                     {0, 0xB0, 32, 0},
+                                     {0, 0xC0, 3},
+                                     {10, 0x90, 60, 100},
+                                     {0, kEndOfTrack, 0}}));
+}
+
 }  // namespace

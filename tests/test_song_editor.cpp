@@ -2,6 +2,8 @@
 // history step and the one announcement of every change.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PlayerRig.h"
 #include "SongEditor.h"
 
@@ -133,6 +135,68 @@ TEST(SongEditor, TheToolsOwnSnapshotIsTakenBeforeTheChangeAndItsRestoreCanBeUndo
     ASSERT_TRUE(editor.Undo());
     EXPECT_EQ(song->Events, deleted);
 }
+
+// What happens after a tool's snapshot-taking change, and whether that tool's
+// own Undo may still restore its snapshot.
+struct TSnapshotCase {
+    const char* name;
+    std::function<void(TSongEditor&, const void* tool, const void* other)> after;
+    bool undoable;
+};
+
+class SnapshotUndo : public ::testing::TestWithParam<TSnapshotCase> {};
+
+TEST_P(SnapshotUndo, OnlyAtTheRevisionTheToolsOwnChangeProduced) {
+    auto song = ThreeNotes();
+    TSongEditor editor(*song);
+    const int tool = 0, other = 0;
+    TEditRequest take{"Delete", TEditGuard::StopFirst, true, true, &tool};
+    editor.Run(take, [](TGMidi2& s) { s.DeleteNote(0); });
+    GetParam().after(editor, &tool, &other);
+    EXPECT_EQ(editor.SnapshotUndoable(&tool), GetParam().undoable);
+    // Nobody else ever restores it.
+    EXPECT_FALSE(editor.SnapshotUndoable(&other));
+    EXPECT_FALSE(editor.SnapshotUndoable(nullptr));
+}
+
+const auto transpose = [](TGMidi2& s) { s.Events[0][2] = 61; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapshotUndo,
+    ::testing::Values(
+        TSnapshotCase{"RightAfter", [](TSongEditor&, const void*, const void*) {}, true},
+        TSnapshotCase{"AfterAnotherChange",
+                      [](TSongEditor& e, const void*, const void*) { e.Run({"Other"}, transpose); }, false},
+        TSnapshotCase{"AfterAnotherToolsChange",
+                      [](TSongEditor& e, const void*, const void* o) {
+                          e.Run({"Other", TEditGuard::StopFirst, false, true, o}, transpose);
+                      },
+                      false},
+        TSnapshotCase{"AfterEditUndo", [](TSongEditor& e, const void*, const void*) { e.Undo(); }, false},
+        TSnapshotCase{"AfterEditUndoAndRedo",
+                      [](TSongEditor& e, const void*, const void*) {
+                          e.Undo();
+                          e.Redo();
+                      },
+                      false},
+        TSnapshotCase{"AfterItsOwnLaterChange",
+                      [](TSongEditor& e, const void* t, const void*) {
+                          e.Run({"Again", TEditGuard::StopFirst, false, true, t}, transpose);
+                      },
+                      true},
+        TSnapshotCase{"AfterSave",
+                      [](TSongEditor& e, const void*, const void*) {
+                          e.Run({"Save", TEditGuard::StopFirst, false, false}, [](TGMidi2&) {});
+                      },
+                      true},
+        TSnapshotCase{"AfterAnotherSong",
+                      [](TSongEditor& e, const void*, const void*) { e.Replace([](TGMidi2& s) { s.Reset(); }); },
+                      false},
+        TSnapshotCase{
+            "AfterItsRestore",
+            [](TSongEditor& e, const void*, const void*) { e.Run({"Undo"}, [](TGMidi2& s) { s.RestoreSnapshot(); }); },
+            false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonaro::test

@@ -44,11 +44,12 @@ TEditResult TSongDocument::Edit(const TEditRequest& request, const std::function
 }
 
 TEditResult TSongDocument::Edit(const QString& label, TEditGuard guard, const std::function<void(TGMidi2&)>& change,
-                                bool snapshot) {
+                                bool snapshot, const void* owner) {
     TEditRequest request;
     request.Label = label.toStdString();
     request.Guard = guard;
     request.Snapshot = snapshot;
+    request.SnapshotOwner = owner;
     return editor_->Run(request, change);
 }
 

@@ -38,8 +38,12 @@ public:
     // Runs `change` through the edit path. Refused only under RefuseWhilePlaying
     // while the song plays or is paused; the caller tells the user.
     TEditResult Edit(const TEditRequest& request, const std::function<void(TGMidi2&)>& change);
+    // `owner`: the tool's window making the change; with `snapshot` it takes
+    // the one-level snapshot, without it keeps its own snapshot undoable.
     TEditResult Edit(const QString& label, TEditGuard guard, const std::function<void(TGMidi2&)>& change,
-                     bool snapshot = false);
+                     bool snapshot = false, const void* owner = nullptr);
+    // Whether `owner`'s own Undo button may restore its snapshot now.
+    bool SnapshotUndoable(const void* owner) const { return editor_->SnapshotUndoable(owner); }
     bool Undo();
     bool Redo();
     // Reads another song (`read` loads it into Song): the history starts again.

@@ -25,8 +25,24 @@ TEditResult TSongEditor::Run(const TEditRequest& request, const std::function<vo
     if (request.Snapshot) song_.TakeSnapshot();
     change(song_);
     const bool recorded = request.Undoable && history_.Push(request.Label, std::move(before), song_);
+    // Save records no step and changes no record, and a tool's own later
+    // change without a snapshot of its own builds on its snapshot (the voice
+    // editor's Execute after the first): its Undo stays offered.
+    const bool keepsSnapshot =
+        snapshotRevision_ == song_.Revision &&
+        (!request.Undoable || (request.SnapshotOwner && request.SnapshotOwner == snapshotOwner_));
+    if (request.Snapshot) {
+        snapshotOwner_ = request.SnapshotOwner;
+        snapshotRevision_ = song_.Revision + 1;  // the revision Announce gives the change
+    } else if (keepsSnapshot) {
+        ++snapshotRevision_;
+    }
     Announce();
     return recorded || !request.Undoable ? TEditResult::Done : TEditResult::Unchanged;
+}
+
+bool TSongEditor::SnapshotUndoable(const void* owner) const {
+    return owner && owner == snapshotOwner_ && song_.HasSnapshot() && song_.Revision == snapshotRevision_;
 }
 
 bool TSongEditor::Undo() {

@@ -28,6 +28,10 @@ struct TEditRequest {
     TEditGuard Guard = TEditGuard::StopFirst;
     bool Snapshot = false;  // the tool's own one-level undo (TakeSnapshot)
     bool Undoable = true;   // false: announced, but no history step (Save)
+    // The tool making the change: with Snapshot it takes the snapshot, and only
+    // it offers its Undo (SnapshotUndoable); without, its change keeps its own
+    // snapshot undoable.
+    const void* SnapshotOwner = nullptr;
 };
 
 enum class TEditResult {
@@ -52,6 +56,11 @@ public:
     void SongReplaced();
 
     bool Playing() const;
+    // A tool's own one-level Undo may run only while the song is still at the
+    // revision that tool's snapshot-taking change produced: after any other
+    // change (Edit -> Undo included) restoring the snapshot would silently
+    // take back someone else's work, and the history is the way back.
+    bool SnapshotUndoable(const void* owner) const;
     uint64_t Revision() const { return song_.Revision; }
     TSongHistory& History() { return history_; }
     const TSongHistory& History() const { return history_; }
@@ -68,6 +77,8 @@ private:
     TGMidi2& song_;
     TPlayerHiden* player_;
     TSongHistory history_;
+    const void* snapshotOwner_ = nullptr;
+    uint64_t snapshotRevision_ = 0;
     std::map<int, TListener> listeners_;
     int nextListener_ = 1;
 };

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "EditVelocFrm.h"
+#include "OutsideChange.h"
 #include "PlayerForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -169,8 +170,18 @@ private slots:
         QCOMPARE(f.doc.Song->Events, f.original);
         QVERIFY(f.doc.Redo());
         QCOMPARE(f.NoteOns(0), (Notes{{60, 40}, {62, 60}, {64, 80}}));
-        // The dialog's own Undo.
+        // The history moved the song on: the dialog's own Undo is not offered
+        // (Edit -> Undo is the way back) until its next Execute.
         auto* undo = f.C<QPushButton>("CofnijBtn");
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(f.C<QLabel>("minVelLbl")->text(), QStringLiteral("30"));
+        f.Drag("MinBar", 40);
+        f.Drag("MaxBar", 80);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(f.NoteOns(0), (Notes{{60, 40}, {62, 60}, {64, 80}}));
+        // The dialog's own Undo.
         QVERIFY(undo->isEnabled());
         QTest::mouseClick(undo, Qt::LeftButton);
         QCOMPARE(f.doc.Song->Events, f.original);
@@ -317,6 +328,35 @@ private slots:
         QTest::mouseClick(f.C<QToolButton>("PlayBtn"), Qt::LeftButton);
         QTRY_VERIFY(!restarted.isEmpty());
         QCOMPARE(restarted.front().front().toInt(), 7);
+    }
+
+    // A change made elsewhere while the editor is open: the figures follow,
+    // the range set but not executed stays, and Execute writes what an editor
+    // opened afresh with the same range writes.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOutsideChange outside(f.doc, change, 0, OtherSong(VelocSong()));
+        outside.Prepare();
+        f.Open(0, 0, 0, 0);
+        f.Drag("MinBar", 40);
+        f.Drag("MaxBar", 80);
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.dlg->Pane->HasUnappliedChanges());
+        QCOMPARE(f.C<QLabel>("maxVelLbl")->text(), QStringLiteral("80"));
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        const auto executed = Rows(f.doc.Song->Events);
+        QVERIFY(executed != Rows(f.original));
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        f.dlg->hide();
+        f.Open(0, 0, 0, 0);
+        f.Drag("MinBar", 40);
+        f.Drag("MaxBar", 80);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(Rows(f.doc.Song->Events), executed);
     }
 };
 

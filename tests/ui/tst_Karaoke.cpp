@@ -390,6 +390,34 @@ private slots:
         QVERIFY(f.w->Doc->Song->Events == original);
     }
 
+    // After Edit -> Undo back to the start the page's own Undo would bring an
+    // undone deletion back as a new step: it is offered only right after the
+    // page's own change.
+    void theToolsUndoOnlyRightAfterItsOwnChange() {
+        Fixture f(RollSong());
+        const auto original = f.w->Doc->Song->Events;
+        f.k->OdTaktMsk->setText(QStringLiteral("001-01"));
+        f.k->DoTaktMsk->setText(QStringLiteral("020-01"));
+        f.k->UsunBtn->click();
+        QCOMPARE(f.TicksOf(kMetaLyric), (std::vector<int64_t>{}));
+        QVERIFY(f.k->CofnijBtn->isEnabled());
+        QVERIFY(f.w->Doc->Undo());
+        QVERIFY(f.w->Doc->Song->Events == original);
+        QVERIFY(!f.k->CofnijBtn->isEnabled());
+        f.k->CofnijBtnClick();
+        QVERIFY(f.w->Doc->Song->Events == original);
+        QVERIFY(!f.w->Doc->Editor().History().CanUndo());
+        QCOMPARE(f.k->DiffFromFreshRead(), QString());
+        // Redone, the song is at another revision: still Edit -> Undo's to take back.
+        QVERIFY(f.w->Doc->Redo());
+        QVERIFY(!f.k->CofnijBtn->isEnabled());
+        QCOMPARE(f.k->DiffFromFreshRead(), QString());
+        // The event list follows as well.
+        f.w->MainPage->setCurrentWidget(f.w->EvtTab);
+        QVERIFY(f.w->Doc->Undo());
+        QCOMPARE(f.w->DiffFromFreshRead(), QString());
+    }
+
     // A singer's whole round: words typed and divided, tapped in while the
     // song plays, two syllables dragged, a shift undone, saved and read back.
     void tappedLyricsSurviveSavingAndReopening() {

@@ -8,12 +8,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "EditVoiceFrm.h"
 #include "KonsolaFrm.h"
+#include "OctavaForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -71,6 +73,26 @@ struct Fixture {
     }
     TKonsolaDlg::TStrip& Strip(int c) { return dlg->Strips[static_cast<std::size_t>(c)]; }
 };
+
+// What the user sets without applying: channel 2's reverb to 80, channel 1's pan to 20.
+void UserChanges(TKonsolaDlg& d) {
+    d.Pages->setCurrentIndex(1);
+    d.Strips[1].Bar->setValue(-80);
+    d.Strips[0].PanBar->setValue(20);
+}
+
+// Two records in front of everything and channel 1's volume at 90: every
+// position the console read moves.
+void EditElsewhere(TSongDocument& doc) {
+    doc.Edit(QStringLiteral("Insert"), TEditGuard::StopFirst, [](TGMidi2& s) {
+        s.Events.insert(s.Events.begin(), {TEventTab(0, 0xB5, 7, 9), TEventTab(0, 0xB5, 10, 9)});
+        for (TEventTab& e : s.Events)
+            if (e.Code() == 0xB0 && e.Get(2) == 7) {
+                e[3] = 90;
+                break;
+            }
+    });
+}
 
 }  // namespace
 
@@ -250,6 +272,95 @@ private slots:
         f.dlg->ZamknijBtn->click();
         QCOMPARE(f.Control(2, 10), 20);
         QVERIFY(!f.dlg->isVisible());
+    }
+
+    // Changes made while the console is open, outside it: the console reads
+    // the song again, keeps what the user set but did not apply, and its
+    // Apply writes what a console opened afresh with the same settings writes.
+    void followsChangesMadeElsewhere_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* c : {"edit undo", "octave undo", "edit", "another song"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOctavaDlg octave(&f.doc);
+        // What the outside change will take back.
+        if (change == QStringLiteral("edit undo")) EditElsewhere(f.doc);
+        if (change == QStringLiteral("octave undo")) {
+            octave.Channel = 1;
+            octave.Span = NoteRangeWord(*f.doc.Song, 1);
+            octave.OctUpDn->setValue(1);
+            octave.ZastosujBtnClick();
+        }
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        UserChanges(*f.dlg);
+        if (change == QStringLiteral("edit undo")) QVERIFY(f.doc.Undo());
+        if (change == QStringLiteral("octave undo")) {
+            QVERIFY(f.doc.SnapshotUndoable(&octave));
+            octave.CofnijBtnClick();
+        }
+        if (change == QStringLiteral("edit")) EditElsewhere(f.doc);
+        if (change == QStringLiteral("another song")) {
+            Bytes other = ConsoleSong();
+            other[other.size() - 5] = 0x30;  // channel 1 ends at volume 48: another file
+            f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(other.data(), other.size(), "other.mid"); });
+        }
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QCOMPARE(f.Strip(1).Bar->value(), -80);
+        QVERIFY(f.dlg->Model.IsMixChanged());
+
+        f.dlg->ZastosujBtn->click();
+        const auto applied = Rows(f.doc.Song->Events);
+        QCOMPARE(f.Control(1, 91), 80);
+        QCOMPARE(f.Control(0, 10), 20);
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        TKonsolaDlg fresh(&f.doc, nullptr);
+        fresh.show();
+        UserChanges(fresh);
+        fresh.ZastosujBtn->click();
+        QCOMPARE(Rows(f.doc.Song->Events), applied);
+    }
+
+    // The octave dialog's Undo after the console applied a reverb: it would
+    // take the reverb away without a word, so it is not offered; Edit -> Undo
+    // is the way back, and the console then shows what the song holds.
+    void anOctaveUndoNeverTakesBackALaterApply() {
+        Fixture f;
+        {
+            TOnDialog<TOctavaDlg> octave([](TOctavaDlg& d) {
+                d.OctUpDn->setValue(1);
+                d.ZastosujBtn->click();
+            });
+            f.Strip(2).OctvBtn->click();
+            QVERIFY(octave.Seen());
+        }
+        QCOMPARE(f.Strip(2).SmaxCh->text(), QStringLiteral("G4"));
+        f.dlg->Pages->setCurrentIndex(1);
+        f.Strip(2).Bar->setValue(-80);
+        f.dlg->ZastosujBtn->click();
+        QCOMPARE(f.Control(2, 91), 80);
+        bool offered = true;
+        {
+            TOnDialog<TOctavaDlg> octave([&](TOctavaDlg& d) {
+                offered = d.CofnijBtn->isEnabled();
+                d.CofnijBtnClick();
+            });
+            f.Strip(2).OctvBtn->click();
+            QVERIFY(octave.Seen());
+        }
+        QVERIFY(!offered);
+        QCOMPARE(f.Control(2, 91), 80);
+        QCOMPARE(f.Strip(2).SmaxCh->text(), QStringLiteral("G4"));
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(f.Control(2, 91), -1);
+        QCOMPARE(f.Strip(2).Bar->value(), -40);
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(!f.dlg->Model.IsMixChanged());
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(f.Strip(2).SmaxCh->text(), QStringLiteral("G3"));
     }
 };
 

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Console.h"
 #include "MgrSciezekFrm.h"
+#include "OctavaForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -101,6 +103,21 @@ struct Fixture {
 };
 
 const QString kChannel3 = QStringLiteral("p25 c7 b n64 n67");
+
+// What the user sets without executing: channel 3 and the chords two semitones up.
+void UserShift(TMgrSciezekDlg& d) {
+    for (int c = 0; c < 16; ++c) d.Columns[static_cast<std::size_t>(c)].Chck->setChecked(c == 2);
+    d.UpDnMstr->setValue(2);
+}
+
+// Channel 3's notes moved far up, and a record in front of everything.
+void EditElsewhere(TSongDocument& doc) {
+    doc.Edit(QStringLiteral("Keys"), TEditGuard::StopFirst, [](TGMidi2& s) {
+        for (TEventTab& e : s.Events)
+            if (e.Code() == 0x92) e[2] += 40;
+        s.Events.insert(s.Events.begin(), TEventTab(0, 0xB5, 7, 9));
+    });
+}
 
 }  // namespace
 
@@ -395,6 +412,67 @@ private slots:
         f.dlg->ChIRightPress(2);
         f.dlg->ConsMiksBtn->click();
         QVERIFY(f.dlg->isVisible());
+    }
+
+    // Changes made while the manager is open, outside it: the columns follow
+    // the song, the pending shift stays, and Execute does what a manager
+    // opened afresh with the same shift does.
+    void followsChangesMadeElsewhere_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* c : {"edit undo", "octave undo", "edit", "another song"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOctavaDlg octave(&f.doc);
+        if (change == QStringLiteral("edit undo")) EditElsewhere(f.doc);
+        if (change == QStringLiteral("octave undo")) {
+            octave.Channel = 2;
+            octave.Span = NoteRangeWord(*f.doc.Song, 2);
+            octave.OctUpDn->setValue(2);
+            octave.ZastosujBtnClick();
+        }
+        UserShift(*f.dlg);
+        if (change == QStringLiteral("edit undo")) QVERIFY(f.doc.Undo());
+        if (change == QStringLiteral("octave undo")) octave.CofnijBtnClick();
+        if (change == QStringLiteral("edit")) EditElsewhere(f.doc);
+        if (change == QStringLiteral("another song")) {
+            Bytes other = ManagerSong();
+            other[24] = 0x30;  // channel 3's program 49: another file
+            f.doc.ReplaceSong([&](TGMidi2& s) { s.LoadFromBytes(other.data(), other.size(), "other.mid"); });
+        }
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QCOMPARE(f.Column(2).Chck->text(), QStringLiteral("2"));
+        QCOMPARE(f.Column(2).LmaxCh->text(), QString::fromStdString(NoteName(NoteRangeWord(*f.doc.Song, 2) >> 8)));
+        f.rig.Answers = {QMessageBox::Yes, QMessageBox::Yes};
+        f.dlg->WykonajBtn->click();
+        const auto executed = Rows(f.doc.Song->Events);
+        const std::size_t asked = f.rig.Messages.size();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        TMgrSciezekDlg fresh(&f.doc);
+        fresh.Timer->stop();
+        fresh.show();
+        UserShift(fresh);
+        fresh.WykonajBtn->click();
+        QCOMPARE(Rows(f.doc.Song->Events), executed);
+        QCOMPARE(f.rig.Messages.size(), 2 * asked);
+    }
+
+    // The manager's Undo only while nothing else changed the song since its own change.
+    void theUndoButtonOnlyRightAfterItsOwnChange() {
+        Fixture f;
+        f.dlg->DropOnBin(2);
+        QVERIFY(f.dlg->CofnijBtn->isEnabled());
+        EditElsewhere(f.doc);
+        QVERIFY(!f.dlg->CofnijBtn->isEnabled());
+        const auto edited = Rows(f.doc.Song->Events);
+        f.dlg->CofnijBtnClick();
+        QCOMPARE(Rows(f.doc.Song->Events), edited);
+        QVERIFY(f.doc.Undo());
+        QVERIFY(!f.dlg->CofnijBtn->isEnabled());
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
     }
 };
 

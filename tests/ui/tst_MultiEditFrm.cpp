@@ -20,6 +20,7 @@
 #include "GetDaneFrm.h"
 #include "MiniDaneFrm.h"
 #include "MultiEditFrm.h"
+#include "OutsideChange.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -393,6 +394,21 @@ private slots:
         QVERIFY(f.dlg->KlawImg->pixmap().toImage() != normal);
         QTest::mouseClick(f.dlg->ChordChck, Qt::LeftButton, {}, QPoint(6, f.dlg->ChordChck->height() / 2));
         QCOMPARE(f.dlg->KlawImg->pixmap().toImage(), normal);
+    }
+
+    // A change made elsewhere while the multi-editor is open: the view and
+    // its Undo button follow.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOutsideChange outside(f.doc, change, 0, OtherSong(MultiSong()));
+        outside.Prepare();
+        f.dlg->hide();
+        f.dlg->show();
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(!f.dlg->CofnijBtn->isEnabled());
     }
 };
 

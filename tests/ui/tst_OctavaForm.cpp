@@ -15,6 +15,7 @@
 
 #include "KonsolaFrm.h"
 #include "OctavaForm.h"
+#include "OutsideChange.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -285,6 +286,31 @@ private slots:
         f.Set(true, 0, 127, 1);
         QTest::mouseClick(f.dlg->ZastosujBtn, Qt::LeftButton);
         QCOMPARE(Rows(f.doc.Song->Events), before);
+    }
+
+    // A change made elsewhere while the dialog is open: the span follows, and
+    // Apply moves what a dialog opened afresh with the same shift moves.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOutsideChange outside(f.doc, change, 0, OtherSong(OctaveSong()));
+        outside.Prepare();
+        f.Open(0, NoteRangeWord(*f.doc.Song, 0));
+        f.dlg->OctUpDn->setValue(1);
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(!f.dlg->CofnijBtn->isEnabled());
+        f.dlg->ZastosujBtnClick();
+        const auto applied = Rows(f.doc.Song->Events);
+        QVERIFY(f.doc.Undo());
+        TOctavaDlg fresh(&f.doc);
+        fresh.Channel = 0;
+        fresh.Span = NoteRangeWord(*f.doc.Song, 0);
+        fresh.show();
+        fresh.OctUpDn->setValue(1);
+        fresh.ZastosujBtnClick();
+        QCOMPARE(Rows(f.doc.Song->Events), applied);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "MultiEditFrm.h"
+#include "OutsideChange.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -367,6 +368,34 @@ private slots:
         QCOMPARE(f.dlg->ChanelVCmb->currentText(), QStringLiteral("Kanal 01"));
         QCOMPARE(f.dlg->PBWCaptionLbl->text(), Tx(4000, 936));
         QVERIFY(Tx(4000, 936) != Tx(2000, 936));
+    }
+
+    // A change made elsewhere while the creator is open: both pages follow,
+    // its Undo is not offered for someone else's change, and legato does what
+    // a creator opened afresh does.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        TOutsideChange outside(f.doc, change, 0, OtherSong(VocalSong()));
+        outside.Prepare();
+        f.dlg->hide();
+        f.dlg->show();
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(!f.dlg->CofnijBtn->isEnabled());
+        f.dlg->PageControl->setCurrentWidget(f.dlg->ChordalTab);
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        f.dlg->PageControl->setCurrentWidget(f.dlg->VocoderTab);
+        f.dlg->WykLegatoBtnClick();
+        QVERIFY(f.dlg->CofnijBtn->isEnabled());
+        const auto done = Rows(f.doc.Song->Events);
+        QVERIFY(f.doc.Undo());
+        QVERIFY(!f.dlg->CofnijBtn->isEnabled());
+        TVocoderDlg fresh(&f.doc);
+        fresh.show();
+        fresh.WykLegatoBtnClick();
+        QCOMPARE(Rows(f.doc.Song->Events), done);
     }
 };
 

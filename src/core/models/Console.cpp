@@ -100,6 +100,7 @@ void InsertMissing(const TConsoleModel& model, TMidi& song) {
     for (int c = 0; c < 16; ++c) {
         const TChannelMix& m = model.ChannelMix[static_cast<std::size_t>(c)];
         const TMixAsRead& r = model.MixAsRead[static_cast<std::size_t>(c)];
+        if (m.BankMsb >= kNoBankMsb) continue;
         if (m.BankLsb != r.BankLsb) banks.push_back(Control(c, 32, m.BankLsb));
         if (m.BankMsb != r.BankMsb) banks.push_back(Control(c, 0, m.BankMsb));
     }
@@ -264,6 +265,38 @@ void TConsoleModel::ReadConsoleModel(const TMidi& song) {
     for (TDrumKeySetting& d : DrumKeySettings) d.AsRead = d.Values;
 }
 
+void TConsoleModel::FollowSong(TMidi& song) {
+    const TConsoleModel before = *this;
+    ReadConsoleModel(song);
+    ReadNoteRanges(song);
+    // A changed byte keeps its new value; one forced to be written (255) stays forced.
+    const auto keep = [](uint8_t wished, uint8_t wasRead, uint8_t& value, uint8_t& asRead) {
+        if (wished == wasRead) return;
+        value = wished;
+        if (wasRead == 255) asRead = 255;
+    };
+    for (std::size_t c = 0; c < 16; ++c) {
+        const TChannelMix& om = before.ChannelMix[c];
+        const TMixAsRead& orr = before.MixAsRead[c];
+        TChannelMix& m = ChannelMix[c];
+        TMixAsRead& r = MixAsRead[c];
+        keep(om.BankMsb, orr.BankMsb, m.BankMsb, r.BankMsb);
+        keep(om.BankLsb, orr.BankLsb, m.BankLsb, r.BankLsb);
+        keep(om.Program, orr.Program, m.Program, r.Program);
+        keep(om.Pan, orr.Pan, m.Pan, r.Pan);
+        for (std::size_t k = 0; k < 4; ++k)
+            if (RoundLevel(om.Levels[k]) != orr.Levels[k]) m.Levels[k] = om.Levels[k];
+        for (std::size_t k = 0; k < 8; ++k)
+            if (om.SoundControllers[k] != orr.SoundControllers[k]) m.SoundControllers[k] = om.SoundControllers[k];
+    }
+    for (std::size_t key = 0; key < DrumKeySettings.size(); ++key) {
+        const TDrumKeySetting& od = before.DrumKeySettings[key];
+        TDrumKeySetting& d = DrumKeySettings[key];
+        for (std::size_t s = 0; s < 8; ++s)
+            if (od.Values[s] != od.AsRead[s]) d.Values[s] = od.Values[s];
+    }
+}
+
 bool TConsoleModel::IsMixChanged() const {
     for (std::size_t c = 0; c < 16; ++c) {
         const TChannelMix& m = ChannelMix[c];
@@ -315,15 +348,17 @@ void TConsoleModel::ApplyConsole(TMidi& song) {
             level = level >= 0.0f ? std::min(level, 127.0f) : 0.0f;
             LevelRatio[c][k] = (level * 127.0f + 1.0f) / (static_cast<float>(r.Levels[k]) * 127.0f + 1.0f);
         }
-        // Only data bytes can go into the song.
-        for (uint8_t* v : {&m.BankMsb, &m.BankLsb, &m.Program, &m.Pan}) *v = std::min<uint8_t>(*v, 127);
+        // Only data bytes can go into the song; a voice without a bank keeps
+        // the bank selects the song has.
+        const bool bank = m.BankMsb < kNoBankMsb;
+        for (uint8_t* v : {&m.BankLsb, &m.Program, &m.Pan}) *v = std::min<uint8_t>(*v, 127);
         for (int32_t& v : m.SoundControllers) v = std::clamp(v, 0, 127);
 
-        if (m.BankMsbEvent != kNoEvent && m.BankMsb != r.BankMsb) {
+        if (bank && m.BankMsbEvent != kNoEvent && m.BankMsb != r.BankMsb) {
             write(m.BankMsbEvent, 3, m.BankMsb);
             r.BankMsb = m.BankMsb;
         }
-        if (m.BankLsbEvent != kNoEvent && m.BankLsb != r.BankLsb) {
+        if (bank && m.BankLsbEvent != kNoEvent && m.BankLsb != r.BankLsb) {
             write(m.BankLsbEvent, 3, m.BankLsb);
             r.BankLsb = m.BankLsb;
         }

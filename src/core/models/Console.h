@@ -29,6 +29,10 @@ inline constexpr std::array<uint8_t, 8> kDrumParamDefaults = {64, 64, 64, 64, 64
 // A drum value of this or more means "not set"; it is never written to the song.
 inline constexpr int kDrumNotSet = 128;
 
+// A bank MSB of this or more stands for no bank at all (the voice editor's
+// voices without a bank): no bank select is written for it.
+inline constexpr int kNoBankMsb = 128;
+
 // Event index of a setting the song does not hold.
 inline constexpr int32_t kNoEvent = -1;
 // Event index of pan or a sound controller that changes again after the first note.
@@ -100,6 +104,11 @@ struct TConsoleModel {
     void ReadConsoleModel(const TMidi& song);
     // Fills ChannelMix[c].NoteRange of every channel (a pass over the song per channel).
     void ReadNoteRanges(TMidi& song);
+    // The song changed elsewhere: reads it again (note ranges included) and
+    // keeps the user's changes not yet applied: every value that differed
+    // from its value as read keeps its new value over the fresh read, so an
+    // apply writes it at the position the song has now.
+    void FollowSong(TMidi& song);
     // True when any value differs from its value as read.
     bool IsMixChanged() const;
     // True when applying may insert events (a changed value without an event

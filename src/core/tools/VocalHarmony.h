@@ -29,6 +29,7 @@ struct TVocalAnalysis {
     // Something RemoveModulators would delete: an after touch of value 0 is
     // removed as well, so the events are counted, not their values.
     bool CanRemove() const { return modulation || pressureEvents > 0; }
+    friend bool operator==(const TVocalAnalysis&, const TVocalAnalysis&) = default;
 };
 TVocalAnalysis AnalyseVocalChannel(const TMidi& song, int channel);
 

@@ -125,6 +125,7 @@ TMgrSciezekDlg::TMgrSciezekDlg(TSongDocument* doc, QWidget* parent) : QDialog(pa
     connect(player, &TPlayerBridge::BarAnswered, this, [this](const QObject* window, int bar) {
         if (window == this) TaktEdit->setText(QString::number(bar));
     });
+    connect(Doc, &TSongDocument::SongChanged, this, &TMgrSciezekDlg::SongChanged);
 }
 
 TMgrSciezekDlg::~TMgrSciezekDlg() = default;
@@ -369,13 +370,18 @@ void TMgrSciezekDlg::FitToScreen() {
 
 void TMgrSciezekDlg::FormShow() {
     if (!Doc->Song) return;
+    ReadSong();
+    ResetInputs();
+}
+
+void TMgrSciezekDlg::ReadSong() {
     Records = ReadChannelRecords(*Doc->Song);
+    recordsRevision_ = Doc->Revision();
     for (int c = 0; c < 16; ++c) {
         const TColumn& col = Columns[static_cast<std::size_t>(c)];
         const TChannelRecord& r = Records[static_cast<std::size_t>(c)];
         ShowVoice(c);
         col.Mimg->setVisible(r.LateProgramChange);
-        col.Chck->setChecked(false);
         if (r.NoteOns <= 0) {
             for (QLabel* l : {col.LmaxCh, col.LminCh}) {
                 l->clear();
@@ -388,11 +394,33 @@ void TMgrSciezekDlg::FormShow() {
         col.LmaxCh->setToolTip(QString::number(high));
         col.LminCh->setText(QString::fromStdString(NoteName(low)));
         col.LminCh->setToolTip(QString::number(low));
-        col.Chck->setChecked(!r.Drum && r.Melodic);
+    }
+    ShowBlackKeys();
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
+}
+
+void TMgrSciezekDlg::ResetInputs() {
+    for (int c = 0; c < 16; ++c) {
+        const TChannelRecord& r = Records[static_cast<std::size_t>(c)];
+        Columns[static_cast<std::size_t>(c)].Chck->setChecked(r.NoteOns > 0 && !r.Drum && r.Melodic);
     }
     ResetBtnClick();
     ChordChck->setChecked(true);
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+}
+
+void TMgrSciezekDlg::SongChanged() {
+    // Pending transpositions and the ticks are the user's: they stay.
+    if (isVisible()) ReadSong();
+}
+
+QString TMgrSciezekDlg::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: showing reads the song again.
+    if (!isVisible() || !Doc->Song) return {};
+    const TChannelRecords fresh = ReadChannelRecords(*Doc->Song);
+    for (std::size_t c = 0; c < fresh.size(); ++c)
+        if (!(Records[c] == fresh[c])) return QStringLiteral("channel %1 as read differs").arg(c + 1);
+    if (CofnijBtn->isEnabled() != Doc->SnapshotUndoable(this)) return QStringLiteral("Undo button");
+    return {};
 }
 
 void TMgrSciezekDlg::ShowVoice(int c) {
@@ -453,6 +481,8 @@ void TMgrSciezekDlg::RevBtnClick() {
 
 void TMgrSciezekDlg::WykonajBtnClick() {
     const int b = Doc->LanguageBase;
+    // The key spans must be the song's own, whatever changed while hidden.
+    if (recordsRevision_ != Doc->Revision()) ReadSong();
     std::array<TTransposeLimits, 16> limits{};
     bool partial = false, any = false;
     for (std::size_t c = 0; c < limits.size(); ++c) {
@@ -462,7 +492,7 @@ void TMgrSciezekDlg::WykonajBtnClick() {
         partial = partial || limits[c].Partial;
     }
     if (partial && Confirm(this, b, Tx(b, 644)) != QMessageBox::Yes) {
-        FormShow();
+        ResetInputs();
         return;
     }
     const int chord = ChordChck->isChecked() ? Pending[kChordPending] : 0;
@@ -470,29 +500,33 @@ void TMgrSciezekDlg::WykonajBtnClick() {
     if (any || chord != 0) {
         const TPendingShifts pending = Pending;
         KeepBar();
-        Doc->Edit(Tx(b, 640), TEditGuard::StopFirst, [&](TGMidi2& s) {
-            for (std::size_t c = 0; c < limits.size(); ++c) {
-                if (pending[c] == 0) continue;
-                const int r = s.TransposeSection(-1, static_cast<int>(c), limits[c].High, limits[c].Low,
-                                                 static_cast<int8_t>(pending[c]));
-                if (r == -1) refused = true;
-            }
-            TransposeChordEvents(s, chord);
-        });
+        Doc->Edit(
+            Tx(b, 640), TEditGuard::StopFirst,
+            [&](TGMidi2& s) {
+                for (std::size_t c = 0; c < limits.size(); ++c) {
+                    if (pending[c] == 0) continue;
+                    const int r = s.TransposeSection(-1, static_cast<int>(c), limits[c].High, limits[c].Low,
+                                                     static_cast<int8_t>(pending[c]));
+                    if (r == -1) refused = true;
+                }
+                TransposeChordEvents(s, chord);
+            },
+            false, this);
     }
     if (refused) Info(this, b, Tx(b, 643));
-    FormShow();
+    // The columns follow the song (SongChanged); the shifts were used up.
+    ResetInputs();
 }
 
 void TMgrSciezekDlg::CofnijBtnClick() {
+    if (!Doc->SnapshotUndoable(this)) return;
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
-    FormShow();
+    ResetInputs();
 }
 
 void TMgrSciezekDlg::ConsMiksBtnClick() {
     if (!Console) return;
     Console->exec();
-    FormShow();
 }
 
 TMergeOptions TMgrSciezekDlg::MergeOptions() const {
@@ -514,40 +548,45 @@ void TMgrSciezekDlg::DropOnIcon(int source, int target) {
     KeepBar();
     Doc->Edit(
         Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst,
-        [=](TGMidi2& s) { s.MergeChannel(-1, source, options, target); }, true);
-    FormShow();
+        [=](TGMidi2& s) { s.MergeChannel(-1, source, options, target); }, true, this);
+    ResetInputs();
 }
 
 void TMgrSciezekDlg::DropOnSlot(int source, int slot, bool copy) {
     if (!ValidChannel(source) || !ValidChannel(slot) || source == slot) return;
     KeepBar();
-    Doc->Edit(Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst, [=](TGMidi2& s) {
-        if (copy)
-            s.CopyChannel(-1, source, slot);
-        else
-            s.MoveChannel(-1, source, slot);
-    });
-    FormShow();
+    // No snapshot of its own, but the manager's Undo still covers it.
+    Doc->Edit(
+        Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst,
+        [=](TGMidi2& s) {
+            if (copy)
+                s.CopyChannel(-1, source, slot);
+            else
+                s.MoveChannel(-1, source, slot);
+        },
+        false, this);
+    ResetInputs();
 }
 
 void TMgrSciezekDlg::DropOnBin(int source) {
     if (!ValidChannel(source)) return;
     KeepBar();
     Doc->Edit(
-        Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst, [=](TGMidi2& s) { s.RemoveChannel(-1, source); }, true);
-    FormShow();
+        Tx(Doc->LanguageBase, 640), TEditGuard::StopFirst, [=](TGMidi2& s) { s.RemoveChannel(-1, source); }, true,
+        this);
+    ResetInputs();
 }
 
 void TMgrSciezekDlg::ChIClick(int c) {
     if (!OpenSplitter || !ValidChannel(c)) return;
     const TChannelRecord& r = Records[static_cast<std::size_t>(c)];
-    if (OpenSplitter(c, r.BankMsb, r.BankLsb, r.Program, r.Melodic)) FormShow();
+    // The columns follow what the splitter did (SongChanged).
+    OpenSplitter(c, r.BankMsb, r.BankLsb, r.Program, r.Melodic);
 }
 
 void TMgrSciezekDlg::ChIRightPress(int c) {
     if (!MultiEdit || !ValidChannel(c)) return;
     MultiEdit->OpenOnChannel(c);
-    FormShow();
 }
 
 void TMgrSciezekDlg::OctvBtnClick(int c) {
@@ -555,7 +594,7 @@ void TMgrSciezekDlg::OctvBtnClick(int c) {
     if (!octava_) octava_ = new TOctavaDlg(Doc, this);
     octava_->Channel = c;
     octava_->Span = Records[static_cast<std::size_t>(c)].KeySpan;
-    if (octava_->exec() == QDialog::Accepted) FormShow();
+    octava_->exec();
 }
 
 void TMgrSciezekDlg::StartDrag(int channel, bool copy) {

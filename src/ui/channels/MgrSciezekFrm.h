@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ChannelManager.h"
+#include "SongFollower.h"
 
 class QAction;
 class QCheckBox;
@@ -29,7 +30,7 @@ class TSongDocument;
 class TMultiEditDlg;
 class TOctavaDlg;
 
-class TMgrSciezekDlg : public QDialog {
+class TMgrSciezekDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     // The mime type of a dragged channel: "<channel>;<1 when copying>".
@@ -124,6 +125,7 @@ public:
     void ShowActivity(quint32 mask);
     void ShowStopped();
     void TimerTick();
+    QString DiffFromFreshRead() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,6 +135,11 @@ private:
     QWidget* CreateColumn(int c);
     void CreateControls();
     void FitToScreen();
+    // The columns from the song; the user's inputs stay.
+    void ReadSong();
+    // Ticks from the channels' kind, the shifts back to 0.
+    void ResetInputs();
+    void SongChanged();
     void ShowVoice(int c);
     void ShowPending();
     void ShowBlackKeys();
@@ -146,6 +153,7 @@ private:
     QPoint pressAt_;
     int pressChannel_ = -1;
     bool setting_ = false;  // UpDnMstr is set here, not moved by the user
+    uint64_t recordsRevision_ = 0;
 };
 
 }  // namespace sonaro::ui

@@ -33,6 +33,7 @@ T* Called(T* w, const char* name) {
 TSeparatorDlg::TSeparatorDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
     setObjectName(QStringLiteral("SeparatorDlg"));
     setModal(true);
+    connect(Doc, &TSongDocument::SongChanged, this, &TSeparatorDlg::SongChanged);
 
     NoteGrp = Called(new QGroupBox(this), "NoteGrp");
     NoteList = Called(new QListWidget(NoteGrp), "NoteList");
@@ -141,6 +142,39 @@ void TSeparatorDlg::Fill() {
         if (SzablonyCmb->count() > 0) SzablonyCmb->setCurrentIndex(0);
     }
     SzablonyCmbChange();
+}
+
+void TSeparatorDlg::SongChanged() {
+    if (!isVisible()) return;
+    // The keys and free channels follow the song; the user's choice stays where it still can.
+    std::vector<int> chosen;
+    for (int row = 0; row < NoteList->count(); ++row)
+        if (NoteList->item(row)->isSelected()) chosen.push_back(NoteList->item(row)->data(Qt::UserRole).toInt());
+    const int target = ChanelCmb->currentIndex() >= 0 ? ChanelCmb->currentData().toInt() : -1;
+    const int pattern = SzablonyCmb->currentIndex();
+    Fill();
+    {
+        const QSignalBlocker quiet(SzablonyCmb);
+        SzablonyCmb->setCurrentIndex(pattern);
+    }
+    if (const int at = ChanelCmb->findData(target); at >= 0) ChanelCmb->setCurrentIndex(at);
+    NoteList->clearSelection();
+    for (int row = 0; row < NoteList->count(); ++row) {
+        QListWidgetItem* item = NoteList->item(row);
+        if (std::find(chosen.begin(), chosen.end(), item->data(Qt::UserRole).toInt()) != chosen.end())
+            item->setSelected(true);
+    }
+}
+
+QString TSeparatorDlg::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: showing reads the song again.
+    if (!isVisible() || !Doc->SongLoaded()) return {};
+    if (Keys != SplitKeyTable(*Doc->Song, Channel)) return QStringLiteral("keys");
+    const std::vector<int> free = FreeChannels(*Doc->Song);
+    bool same = static_cast<int>(free.size()) == ChanelCmb->count();
+    for (int i = 0; same && i < ChanelCmb->count(); ++i)
+        same = ChanelCmb->itemData(i).toInt() == free[static_cast<std::size_t>(i)];
+    return same ? QString() : QStringLiteral("free channels");
 }
 
 void TSeparatorDlg::SzablonyCmbChange() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChannelSplit.h"
+#include "SongFollower.h"
 
 class QComboBox;
 class QGroupBox;
@@ -22,7 +23,7 @@ namespace sonaro::ui {
 
 class TSongDocument;
 
-class TSeparatorDlg : public QDialog {
+class TSeparatorDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     explicit TSeparatorDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -59,6 +60,7 @@ public:
     // Splits the selected keys to the chosen channel as one undo step, then
     // closes with OK; without a free channel or a selected key nothing changes.
     void OkBtnClick();
+    QString DiffFromFreshRead() const override;
     // The audition: a press sounds the item's key and shows its count, the
     // release silences it.
     void NoteListMouseDown(int row);
@@ -70,6 +72,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SongChanged();
     void Sound(int key, int velocity);
     // A press at `at` falls on the item's check box.
     bool OnCheckBox(const QListWidgetItem* item, QPoint at) const;

@@ -286,11 +286,32 @@ void TVocoderDlg::ShowThreshold() {
 }
 
 void TVocoderDlg::Refresh() {
-    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->SnapshotUndoable(this));
     if (PageControl->currentWidget() == ChordalTab)
         RefreshChordal();
     else
         RefreshVocoder();
+}
+
+QString TVocoderDlg::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: showing reads the song again.
+    if (!isVisible()) return {};
+    if (CofnijBtn->isEnabled() != (Doc->SongLoaded() && Doc->SnapshotUndoable(this)))
+        return QStringLiteral("Undo button");
+    if (!Doc->SongLoaded()) return {};
+    TGMidi2& song = *Doc->Song;
+    if (PageControl->currentWidget() != ChordalTab)
+        return Analysis == AnalyseVocalChannel(song, VocalChannel) ? QString() : QStringLiteral("vocal channel");
+    const std::vector<int> free = FreeChannels(song);
+    bool same = static_cast<int>(free.size()) == WolneChanCmb->count();
+    for (int i = 0; same && i < WolneChanCmb->count(); ++i)
+        same = WolneChanCmb->itemData(i).toInt() == free[static_cast<std::size_t>(i)];
+    if (!same) return QStringLiteral("free channels");
+    const int source = ZrodloAkdCmb->currentIndex();
+    if (source == kSourceChordNames) return {};
+    uint16_t mask = source == kSourceAuto ? MelodicChannels(song) : static_cast<uint16_t>(1u << (source & 15));
+    song.ChooseChordChannels(mask);
+    return mask == SourceMask ? QString() : QStringLiteral("chord source channels");
 }
 
 void TVocoderDlg::RefreshVocoder() {
@@ -367,9 +388,9 @@ void TVocoderDlg::MgrTrkBtnClick() {
 
 void TVocoderDlg::Act(const QString& label, bool snapshot, const std::function<void(TGMidi2&)>& change) {
     if (!Doc->SongLoaded()) return;
-    Doc->Edit(StepName(label), TEditGuard::StopFirst, change, snapshot);
-    // The snapshot stands even when the change left the song as it was.
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    // The Undo button follows (Refresh): the snapshot stands even when the
+    // change left the song as it was.
+    Doc->Edit(StepName(label), TEditGuard::StopFirst, change, snapshot, this);
 }
 
 void TVocoderDlg::WykLegatoBtnClick() {
@@ -423,7 +444,7 @@ void TVocoderDlg::ChordNameBtnClick() {
 }
 
 void TVocoderDlg::CofnijBtnClick() {
-    if (!Doc->SongLoaded() || !Doc->Song->HasSnapshot()) return;
+    if (!Doc->SongLoaded() || !Doc->SnapshotUndoable(this)) return;
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "SongFollower.h"
 #include "VocalHarmony.h"
 
 class QCheckBox;
@@ -28,7 +29,7 @@ namespace sonaro::ui {
 class TSongDocument;
 class TMultiEditDlg;
 
-class TVocoderDlg : public QDialog {
+class TVocoderDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     // Entries of ZrodloAkdCmb after the sixteen channels.
@@ -98,6 +99,7 @@ public:
     int Threshold() const;
     // Shows the page's figures again from the song.
     void Refresh();
+    QString DiffFromFreshRead() const override;
 
     void ChanelVCmbChange();
     void ChanelBtnClick();

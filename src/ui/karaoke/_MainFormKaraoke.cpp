@@ -369,6 +369,18 @@ void TKaraokePage::RebuildIndex() {
     RolkaBox->SetView(LeftTick(), Zoom());  // the range may have moved the position
 }
 
+QString TKaraokePage::DiffFromFreshRead() const {
+    if (CofnijBtn->isEnabled() != Doc->SnapshotUndoable(this)) return QStringLiteral("Undo button");
+    // Out of sight the page catches up when shown (Refresh).
+    if (!Active()) return {};
+    TKaraokeIndex fresh;
+    fresh.Rebuild(*Doc->Song);
+    if (!Index.Matches(*Doc->Song)) return QStringLiteral("index of another revision");
+    if (Index.Lyrics() != fresh.Lyrics()) return QStringLiteral("lyrics");
+    if (Index.SongLength() != fresh.SongLength() || Index.Ticks() != fresh.Ticks()) return QStringLiteral("time map");
+    return {};
+}
+
 void TKaraokePage::SongOpened() {
     // Another song starts at its beginning, with the tools' range at its default.
     const QSignalBlocker block(SongPos);
@@ -387,7 +399,7 @@ void TKaraokePage::Refresh() {
         PaintLyrics(CurrentLyric);
     else
         SongPosChange();
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     RealTimeRecBtn->setEnabled(false);
 }
 
@@ -673,7 +685,7 @@ QString TKaraokePage::RollEditName() const {
 }
 
 void TKaraokePage::SongChanged() {
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     // A page out of sight catches up when it is shown (Refresh).
     if (!Active()) return;
     if (!Index.Matches(*Doc->Song)) RebuildIndex();

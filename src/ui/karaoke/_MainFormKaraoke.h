@@ -13,6 +13,7 @@
 
 #include "Karaoke.h"
 #include "SongDocument.h"
+#include "SongFollower.h"
 #include "TimelineView.h"
 
 class QCheckBox;
@@ -52,7 +53,7 @@ protected:
 
 // The roll is a timeline view whose client is the page: its bands are the
 // chords, the notes of one channel, the lyrics and the bar range.
-class TKaraokePage : public QWidget, public TTimelineClient {
+class TKaraokePage : public QWidget, public TTimelineClient, public TSongFollower {
     Q_OBJECT
 public:
     TKaraokePage(TSongDocument* document, QWidget* parent);
@@ -67,6 +68,7 @@ public:
     void PaintLyrics(int k);  // the lyric box with syllable k current
     void PaintRoll();         // the roll at the current view
     void RebuildIndex();
+    QString DiffFromFreshRead() const override;
     // Every change of the song: the index, roll and lyric box follow it.
     void SongChanged();
     int64_t LeftTick() const;

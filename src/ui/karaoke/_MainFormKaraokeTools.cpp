@@ -110,7 +110,7 @@ void TKaraokePage::PodzielBtnClick() {
 }
 
 bool TKaraokePage::Edit(const QString& label, const std::function<void(TGMidi2&)>& change, bool snapshot) {
-    return Doc->Edit(label, TEditGuard::StopFirst, change, snapshot) != TEditResult::Refused;
+    return Doc->Edit(label, TEditGuard::StopFirst, change, snapshot, this) != TEditResult::Refused;
 }
 
 void TKaraokePage::WstawTxtBtnClick() {
@@ -225,6 +225,7 @@ void TKaraokePage::DeleteRange(TKaraokeKind kind) {
 }
 
 void TKaraokePage::CofnijBtnClick() {
+    if (!Doc->SnapshotUndoable(this)) return;
     Edit(Tx(Doc->LanguageBase, 556), [](TGMidi2& s) { s.RestoreSnapshot(); });
 }
 

@@ -29,6 +29,7 @@
 #include "PlayerForm.h"
 #include "Settings.h"
 #include "SongDocument.h"
+#include "SongFollower.h"
 #include "VoiceMap.h"
 
 class QAction;
@@ -74,7 +75,7 @@ class TSetRevoiceDlg;
 class TSeparatorDlg;
 class TKaraokePage;
 
-class T_MainWindow : public QMainWindow {
+class T_MainWindow : public QMainWindow, public TSongFollower {
     Q_OBJECT
 public:
     struct TOptions {
@@ -130,6 +131,8 @@ public:
     // The active page follows the song: every announced change refreshes it
     // (and the title, the status bar and the Edit menu's undo items).
     void SongChanged();
+    // The event list's rows and the karaoke page, against a fresh read.
+    QString DiffFromFreshRead() const override;
     void MainPageChange();
     void ShowLastLogLine();
     void UndoMnuClick();

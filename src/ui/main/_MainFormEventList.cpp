@@ -26,6 +26,7 @@
 #include "UiCommon.h"
 #include "WstawForm.h"
 #include "_MainForm.h"
+#include "_MainFormKaraoke.h"
 
 namespace sonaro::ui {
 
@@ -37,6 +38,18 @@ void T_MainWindow::RebuildEventList() {
     Rows.Rebuild(*Doc->Song, mask, &Doc->InstrumentIni, Doc->CodePage);
     EventModel->Reset();
     if (keep >= 0) SelectRow(std::min(keep, Rows.RowCount() - 1));
+}
+
+QString T_MainWindow::DiffFromFreshRead() const {
+    if (const QString karaoke = Karaoke->DiffFromFreshRead(); !karaoke.isEmpty()) return karaoke;
+    // Out of sight the event list is rebuilt when shown.
+    if (MainPage->currentWidget() != EvtTab || !Doc->Song) return {};
+    uint16_t mask = 0;
+    for (int c = 0; c < 16; ++c)
+        if (Ch[c]->isChecked()) mask |= static_cast<uint16_t>(1u << c);
+    TEventListRows fresh;
+    fresh.Rebuild(*Doc->Song, mask, &Doc->InstrumentIni, Doc->CodePage);
+    return fresh.RowIndex == Rows.RowIndex ? QString() : QStringLiteral("event list rows");
 }
 
 int T_MainWindow::SelectedRow() const {

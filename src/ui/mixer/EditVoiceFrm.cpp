@@ -165,6 +165,7 @@ void TEnvelopePad::mouseReleaseEvent(QMouseEvent* event) {
 TEditVoiceDlg::TEditVoiceDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
     setObjectName(QStringLiteral("EditVoiceDlg"));
     setModal(true);
+    connect(Doc, &TSongDocument::SongChanged, this, &TEditVoiceDlg::SongChanged);
 
     // The voice, the playback and the buttons.
     BrzmienieGrp = Named(new QGroupBox(this), "BrzmienieGrp");
@@ -361,6 +362,42 @@ void TEditVoiceDlg::LoadTexts() {
 void TEditVoiceDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
+}
+
+// Which controllers change later, as the console's model (which follows the song) says.
+static std::array<bool, 8> ChangedLater(const TConsoleModel& console, int channel) {
+    std::array<bool, 8> later{};
+    const TChannelMix& mix = console.ChannelMix[static_cast<std::size_t>(std::clamp(channel, 0, 15))];
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        const auto* at = std::find(kSoundControllerNumbers.begin(), kSoundControllerNumbers.end(),
+                                   TEditVoiceDlg::kBarControllers[i]);
+        later[i] =
+            mix.SoundControllerEvents[static_cast<std::size_t>(at - kSoundControllerNumbers.begin())] == kChangedLater;
+    }
+    return later;
+}
+
+QString TEditVoiceDlg::DiffFromFreshRead() const {
+    if (!isVisible()) return {};
+    if (Console) {
+        const std::array<bool, 8> later = ChangedLater(*Console, Channel);
+        for (std::size_t i = 0; i < later.size(); ++i)
+            if ((BarEvents[i] == kChangedLater) != later[i])
+                return QStringLiteral("controller %1").arg(kBarControllers[i]);
+    }
+    return Pane->DiffFromFreshRead();
+}
+
+void TEditVoiceDlg::SongChanged() {
+    if (!isVisible() || !Console) return;
+    const std::array<bool, 8> later = ChangedLater(*Console, Channel);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        if ((BarEvents[i] == kChangedLater) == later[i]) continue;
+        BarEvents[i] = later[i] ? kChangedLater : kNoEvent;
+        SoundBars[i]->ThumbShown = !later[i];
+        SoundBars[i]->setEnabled(!later[i]);
+        SoundBars[i]->update();
+    }
 }
 
 void TEditVoiceDlg::FormShow() {

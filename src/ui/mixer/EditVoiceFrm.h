@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Console.h"
+#include "SongFollower.h"
 
 class QComboBox;
 class QGroupBox;
@@ -81,7 +82,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TEditVoiceDlg : public QDialog {
+class TEditVoiceDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     explicit TEditVoiceDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -111,6 +112,8 @@ public:
     // True when Execute or Undo of the pane changed the song while the dialog
     // was open.
     bool SongChangedHere() const { return songChanged_; }
+    // The pane's figures, and which controllers change later in the console's model.
+    QString DiffFromFreshRead() const override;
 
     // --- controls (objectName = member name) ---
     QGroupBox* BrzmienieGrp;
@@ -175,6 +178,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SongChanged();
     void FormShow();
     void VoiceChanged(int msb, int lsb, int program);
     void LoadVoice();

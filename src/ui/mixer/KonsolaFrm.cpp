@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChannelManager.h"
 #include "EditVoiceFrm.h"
 #include "MidiSink.h"
 #include "MultiEditFrm.h"
@@ -71,6 +72,7 @@ TKonsolaDlg::TKonsolaDlg(TSongDocument* doc, TMultiEditDlg* multiEdit, QWidget* 
     connect(player, &TPlayerBridge::ChannelsChanged, this, &TKonsolaDlg::ShowChannels);
     connect(player, &TPlayerBridge::Activity, this, &TKonsolaDlg::ShowActivity);
     connect(player, &TPlayerBridge::Stopped, this, &TKonsolaDlg::ShowStopped);
+    connect(Doc, &TSongDocument::SongChanged, this, &TKonsolaDlg::SongChanged);
 }
 
 TKonsolaDlg::~TKonsolaDlg() = default;
@@ -325,11 +327,76 @@ void TKonsolaDlg::FormShow() {
     Model.ReadConsoleModel(song);
     song.CollectNoteStats(-1, 0, 127);
     Model.ReadNoteRanges(song);
+    modelRevision_ = Doc->Revision();
     VoiceTexts();
     PanSliders();
     NoteRangeLabels();
-    VelocityLabels();
+    VelocityLabels(true);
     PagesChange();
+}
+
+void TKonsolaDlg::FollowSong() {
+    TGMidi2& song = *Doc->Song;
+    Model.FollowSong(song);
+    song.CollectNoteStats(-1, 0, 127);
+    modelRevision_ = Doc->Revision();
+    VoiceTexts();
+    PanSliders();
+    NoteRangeLabels();
+    VelocityLabels(false);
+    PagesChange();
+}
+
+void TKonsolaDlg::SongChanged() {
+    // Hidden, the console holds nothing: showing reads the song again.
+    if (isVisible()) FollowSong();
+}
+
+QString TKonsolaDlg::DiffFromFreshRead() const {
+    if (!isVisible() || !Doc->SongLoaded()) return {};
+    TConsoleModel fresh;
+    fresh.ReadConsoleModel(*Doc->Song);
+    fresh.ReadNoteRanges(*Doc->Song);
+    if (Model.FirstNoteIndex != fresh.FirstNoteIndex) return QStringLiteral("first notes");
+    for (std::size_t c = 0; c < 16; ++c) {
+        const TChannelMix& m = Model.ChannelMix[c];
+        const TChannelMix& f = fresh.ChannelMix[c];
+        const QString ch = QString::number(c + 1);
+        if (m.LevelEvents != f.LevelEvents || m.PanEvent != f.PanEvent || m.BankMsbEvent != f.BankMsbEvent ||
+            m.BankLsbEvent != f.BankLsbEvent || m.ProgramEvent != f.ProgramEvent ||
+            m.SoundControllerEvents != f.SoundControllerEvents)
+            return QStringLiteral("channel %1: event positions").arg(ch);
+        if (m.VoiceChangesLater != f.VoiceChangesLater || m.NoteRange != f.NoteRange)
+            return QStringLiteral("channel %1: voice changes or key range").arg(ch);
+        // The values as read, but for a voice the voice editor forced to be written.
+        TMixAsRead r = Model.MixAsRead[c];
+        const TMixAsRead& fr = fresh.MixAsRead[c];
+        for (auto [held, read] :
+             {std::pair{&r.BankMsb, fr.BankMsb}, {&r.BankLsb, fr.BankLsb}, {&r.Program, fr.Program}})
+            if (*held == 255) *held = read;
+        if (!(r == fr)) return QStringLiteral("channel %1: values as read").arg(ch);
+        // A value the user did not change is the song's.
+        if (m.Pan == r.Pan && m.Pan != f.Pan) return QStringLiteral("channel %1: pan").arg(ch);
+        for (std::size_t k = 0; k < 4; ++k)
+            if (RoundLevel(m.Levels[k]) == r.Levels[k] && RoundLevel(m.Levels[k]) != RoundLevel(f.Levels[k]))
+                return QStringLiteral("channel %1: level %2").arg(ch).arg(k);
+    }
+    for (std::size_t key = 0; key < 128; ++key) {
+        const TDrumKeySetting& d = Model.DrumKeySettings[key];
+        const TDrumKeySetting& f = fresh.DrumKeySettings[key];
+        if (d.Events != f.Events || d.AsRead != f.AsRead) return QStringLiteral("drum key %1").arg(key);
+    }
+    const TChannelRecords records = ReadChannelRecords(*Doc->Song);
+    for (int c = 0; c < 16; ++c) {
+        const TStrip& s = Strips[static_cast<std::size_t>(c)];
+        const bool notes = records[static_cast<std::size_t>(c)].NoteOns > 0;
+        if (s.Ch->isVisibleTo(this) != notes) return QStringLiteral("strip %1 shown").arg(c + 1);
+        const std::size_t level = static_cast<std::size_t>(ActiveLevel);
+        if (notes &&
+            -s.Bar->value() != std::min(RoundLevel(Model.ChannelMix[static_cast<std::size_t>(c)].Levels[level]), 127))
+            return QStringLiteral("strip %1 slider").arg(c + 1);
+    }
+    return {};
 }
 
 void TKonsolaDlg::VoiceTexts() {
@@ -371,7 +438,7 @@ void TKonsolaDlg::NoteRangeLabels() {
     }
 }
 
-void TKonsolaDlg::VelocityLabels() {
+void TKonsolaDlg::VelocityLabels(bool resetChecks) {
     const TGMidi2& song = *Doc->Song;
     for (int c = 0; c < 16; ++c) {
         const TStrip& s = Strips[static_cast<std::size_t>(c)];
@@ -383,7 +450,8 @@ void TKonsolaDlg::VelocityLabels() {
             s.LminCh->setText(QString::number(st[2]));
         }
         s.Ch->setVisible(notes);
-        s.Chck->setChecked(notes);
+        // Following the song keeps the user's choice of strips for the master.
+        if (resetChecks || !notes) s.Chck->setChecked(notes);
     }
 }
 
@@ -501,10 +569,12 @@ void TKonsolaDlg::RevBtnClick() {
 void TKonsolaDlg::ZastosujBtnClick() {
     // Values that have events are written in place, also while the song
     // plays; new events need playback stopped first.
+    // A model read at an older revision writes nowhere before it is read again.
+    if (modelRevision_ != Doc->Revision()) FollowSong();
     const TEditGuard guard = Model.NeedsInsertions() ? TEditGuard::StopFirst : TEditGuard::InPlace;
     TConsoleModel& model = Model;
+    // The strips follow the applied song (SongChanged).
     Doc->Edit(Tx(Doc->LanguageBase, 430), guard, [&model](TGMidi2& s) { model.ApplyConsole(s); });
-    FormShow();
 }
 
 void TKonsolaDlg::AskToApply() {
@@ -550,18 +620,13 @@ void TKonsolaDlg::PGBtnClick(int c) {
         }
         mix.Program = static_cast<uint8_t>(std::clamp(e.Program, 0, 127));
         mix.BankLsb = static_cast<uint8_t>(std::clamp(e.LSB, 0, 127));
-        mix.BankMsb = static_cast<uint8_t>(std::clamp(e.MSB, 0, 127));
+        // A voice without a bank: the apply writes no bank select for it.
+        mix.BankMsb = static_cast<uint8_t>(std::clamp(e.MSB, 0, kNoBankMsb));
         for (std::size_t i = 0; i < e.Bars.size(); ++i)
             mix.SoundControllers[slotOf(TEditVoiceDlg::kBarControllers[i])] = std::clamp(e.Bars[i], 0, 127);
         VoiceTexts();
     }
-    if (e.SongChangedHere()) {
-        // Velocities and keys changed: the figures follow.
-        Doc->Song->CollectNoteStats(-1, 0, 127);
-        Model.ReadNoteRanges(*Doc->Song);
-        NoteRangeLabels();
-        VelocityLabels();
-    }
+    // What the editor changed in the song, the figures already follow (SongChanged).
 }
 
 void TKonsolaDlg::PGBtnRightPress(int c) {
@@ -575,9 +640,8 @@ void TKonsolaDlg::OctvBtnClick(int c) {
     if (!octava_) octava_ = new TOctavaDlg(Doc, this);
     octava_->Channel = c;
     octava_->Span = Model.ChannelMix[static_cast<std::size_t>(c)].NoteRange;
-    if (octava_->exec() != QDialog::Accepted) return;
-    Model.ReadNoteRanges(*Doc->Song);
-    NoteRangeLabels();
+    // The key ranges follow what it changed (SongChanged).
+    octava_->exec();
 }
 
 bool TKonsolaDlg::eventFilter(QObject* watched, QEvent* event) {

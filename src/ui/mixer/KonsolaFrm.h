@@ -8,6 +8,7 @@
 #include <array>
 
 #include "Console.h"
+#include "SongFollower.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -29,7 +30,7 @@ class TOctavaDlg;
 class TEditVoiceDlg;
 class TTransport;
 
-class TKonsolaDlg : public QDialog {
+class TKonsolaDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     // `multiEdit` may be null: the voice buttons then open no multi-editor.
@@ -115,6 +116,7 @@ public:
     void TimerTick();
     // The save question when something changed; Yes applies.
     void AskToApply();
+    QString DiffFromFreshRead() const override;
 
     // "L" 60 - pan, "C", "R" pan - 67.
     static QString PanText(int pan);
@@ -136,12 +138,16 @@ private:
     void VoiceTexts();
     void PanSliders();
     void NoteRangeLabels();
-    void VelocityLabels();
+    void VelocityLabels(bool resetChecks);
+    // The song changed elsewhere: read again, keeping what was not applied.
+    void FollowSong();
+    void SongChanged();
     void SendControl(int channel, int number, int value);
     TMultiEditDlg* multiEdit_;
     TOctavaDlg* octava_ = nullptr;
     TEditVoiceDlg* voiceEditor_ = nullptr;
     QWidget* legend_ = nullptr;
+    uint64_t modelRevision_ = 0;
 };
 
 }  // namespace sonaro::ui

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ChannelBox.h"
+#include "Console.h"
 #include "SongDocument.h"
 #include "UiCommon.h"
 
@@ -63,6 +64,7 @@ void TSpanBar::paintEvent(QPaintEvent* event) {
 TOctavaDlg::TOctavaDlg(TSongDocument* doc, QWidget* parent) : QDialog(parent), Doc(doc) {
     setObjectName(QStringLiteral("OctavaDlg"));
     setModal(true);
+    connect(Doc, &TSongDocument::SongChanged, this, &TOctavaDlg::SongChanged);
 
     TrybBox = Called(new QGroupBox(this), "TrybBox");
     Label1 = Called(new QLabel(TrybBox), "Label1");
@@ -145,20 +147,44 @@ void TOctavaDlg::showEvent(QShowEvent* event) {
         RegulaChckClick();
         OctUpDn->setValue(0);
         OctUpDnClick();
-        int low = Span & 0xFF, high = (Span >> 8) & 0xFF;
-        const bool found = low <= high && high <= 127;
-        // A channel without notes (or a span out of range) offers every key.
-        if (!found) low = 0, high = 127;
-        ++setting_;
-        NiskieBar->setValue(low);
-        WysokieBar->setValue(high);
-        --setting_;
-        for (TSpanBar* bar : {NiskieBar, WysokieBar}) bar->SetSelection(found ? low : 1, found ? high : 0);
-        NiskieLbl->setText(NoteLabelText(NiskieBar->value()));
-        WysokieLbl->setText(NoteLabelText(WysokieBar->value()));
-        CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+        ShowSpan();
+        CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     }
     QDialog::showEvent(event);
+}
+
+void TOctavaDlg::ShowSpan() {
+    int low = Span & 0xFF, high = (Span >> 8) & 0xFF;
+    const bool found = low <= high && high <= 127;
+    // A channel without notes (or a span out of range) offers every key.
+    if (!found) low = 0, high = 127;
+    ++setting_;
+    NiskieBar->setValue(low);
+    WysokieBar->setValue(high);
+    --setting_;
+    for (TSpanBar* bar : {NiskieBar, WysokieBar}) bar->SetSelection(found ? low : 1, found ? high : 0);
+    NiskieLbl->setText(NoteLabelText(NiskieBar->value()));
+    WysokieLbl->setText(NoteLabelText(WysokieBar->value()));
+}
+
+void TOctavaDlg::SongChanged() {
+    if (!isVisible()) return;
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
+    const int span = NoteRangeWord(*Doc->Song, Channel);
+    if (span == Span) return;
+    Span = span;
+    ShowSpan();
+}
+
+QString TOctavaDlg::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: the caller hands the span over before showing it.
+    if (!isVisible() || !Doc->SongLoaded()) return {};
+    const int fresh = NoteRangeWord(*Doc->Song, Channel);
+    if (Span != fresh) return QStringLiteral("span %1, the song's %2").arg(Span).arg(fresh);
+    const bool found = (fresh & 0xFF) <= ((fresh >> 8) & 0xFF);
+    if (found && (NiskieBar->SelStart() != (fresh & 0xFF) || NiskieBar->SelEnd() != ((fresh >> 8) & 0xFF)))
+        return QStringLiteral("marked keys %1..%2").arg(NiskieBar->SelStart()).arg(NiskieBar->SelEnd());
+    return {};
 }
 
 void TOctavaDlg::NiskieBarChange() {
@@ -225,12 +251,14 @@ void TOctavaDlg::ZastosujBtnClick() {
             }
             span = song.TransposeSection(-1, channel, 127, 0, 0);
         },
-        /*snapshot*/ true);
+        /*snapshot*/ true, this);
     Span = span;
     accept();
 }
 
 void TOctavaDlg::CofnijBtnClick() {
+    // Only the dialog's own last change, with nothing done since.
+    if (!Doc->SnapshotUndoable(this)) return;
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
     Span = Doc->Song->TransposeSection(-1, Channel, 127, 0, 0);
     accept();

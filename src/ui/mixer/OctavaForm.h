@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QSlider>
 
+#include "SongFollower.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -35,7 +37,7 @@ private:
     int selEnd_ = 0;
 };
 
-class TOctavaDlg : public QDialog {
+class TOctavaDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     explicit TOctavaDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -69,12 +71,15 @@ public:
     void RegulaChckClick();
     void ZastosujBtnClick();
     void CofnijBtnClick();
+    QString DiffFromFreshRead() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void LoadCaption();
+    void ShowSpan();
+    void SongChanged();
     int setting_ = 0;  // the bars are being set here, not moved by the user
 };
 

@@ -93,6 +93,10 @@ void TEditVelocDlg::FormShow() {
     }
 }
 
+QString TEditVelocDlg::DiffFromFreshRead() const {
+    return Pane->DiffFromFreshRead();
+}
+
 void TEditVelocDlg::ZamknijBtnClick() {
     if (Pane->HasUnappliedChanges() && Confirm(this, Doc->LanguageBase, Tx(Doc->LanguageBase, 431)) == QMessageBox::Yes)
         Pane->Execute();

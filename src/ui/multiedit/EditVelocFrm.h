@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "SongFollower.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +17,7 @@ class TSongDocument;
 class TTransport;
 class TVelocityPane;
 
-class TEditVelocDlg : public QDialog {
+class TEditVelocDlg : public QDialog, public TSongFollower {
     Q_OBJECT
 public:
     explicit TEditVelocDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -43,6 +45,7 @@ public:
     // Escape or the window's close: as Close, asking about unapplied changes;
     // the result tells whether Execute changed the song.
     void reject() override;
+    QString DiffFromFreshRead() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -401,6 +401,7 @@ void TMultiEditDlg::CreateControls() {
     CofnijBtn = Named(new QPushButton(this), QStringLiteral("CofnijBtn"));
     CofnijBtn->setEnabled(false);
     connect(CofnijBtn, &QPushButton::clicked, this, [this] {
+        if (!Doc->SnapshotUndoable(this)) return;
         Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
     });
     ZamknijBtn = Named(new QPushButton(this), QStringLiteral("ZamknijBtn"));
@@ -486,7 +487,6 @@ void TMultiEditDlg::VelBtnClick() {
     veloc_->LSB = voice.Found() ? voice.lsb : 0;
     veloc_->Program = voice.Found() ? Doc->Song->Events[static_cast<std::size_t>(voice.program)].Get(2) : 0;
     veloc_->exec();
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
     EkranPaint();
 }
 
@@ -510,9 +510,8 @@ void TMultiEditDlg::AutoChordBtnClick() {
             if (replace) DeleteAllChordEvents(s);
             s.ChordNamesFromNotes(mask);
         },
-        snapshot);
-    // The view follows the change; the snapshot stands even when nothing changed.
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+        snapshot, this);
+    // The view and the Undo button follow the change (SongChanged).
 }
 
 // The tool bar's range tools: the data-enter dialog asks, the tool runs over
@@ -540,12 +539,34 @@ const TTimeMap& TMultiEditDlg::Map() {
 
 void TMultiEditDlg::SongChanged() {
     if (!isVisible()) return;
-    CofnijBtn->setEnabled(Doc->Song->HasSnapshot());
+    // A picked-up event is a position into the song: the new song drops it.
+    SelectedNote = SelectedController = -1;
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(Doc->Song->SongLength(), 0, INT_MAX)));
     NutyLbl->setText(QString::number(Index().NoteCount()));
     RebuildMarkers();
     RangeRefresh();
     EkranPaint();
+}
+
+QString TMultiEditDlg::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: showing reads the song again.
+    if (!isVisible()) return {};
+    if (CofnijBtn->isEnabled() != Doc->SnapshotUndoable(this)) return QStringLiteral("Undo button");
+    if (!Doc->SongLoaded()) return {};
+    TMultiEditIndex fresh;
+    fresh.Build(*Doc->Song, ViewChannel);
+    if (!index_.Matches(*Doc->Song, ViewChannel)) return QStringLiteral("index of another revision");
+    const auto& a = index_.Items();
+    const auto& b = fresh.Items();
+    const auto same = [](const TMultiItem& x, const TMultiItem& y) {
+        return x.tick == y.tick && x.reach == y.reach && x.index == y.index && x.kind == y.kind && x.a == y.a &&
+               x.b == y.b;
+    };
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return QStringLiteral("channel's events");
+    if (NutyLbl->text() != QString::number(fresh.NoteCount())) return QStringLiteral("note count");
+    if (SelectedNote >= 0 || SelectedController >= 0) return QStringLiteral("a picked-up event");
+    return {};
 }
 
 void TMultiEditDlg::showEvent(QShowEvent* event) {
@@ -561,7 +582,7 @@ void TMultiEditDlg::showEvent(QShowEvent* event) {
     PitchLbl->setText(QStringLiteral("-"));
     VelocLbl->setText(QStringLiteral("-"));
     GateTimeLbl->setText(QStringLiteral("-"));
-    CofnijBtn->setEnabled(song.HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SnapshotUndoable(this));
     RebuildMarkers();
     SongPos->setMaximum(static_cast<int>(std::clamp<int64_t>(song.Loaded ? song.SongLength() : 0, 0, INT_MAX)));
     ChanelCmbChange();

@@ -15,6 +15,7 @@
 
 #include "GM2Class.h"
 #include "MultiEditView.h"
+#include "SongFollower.h"
 #include "TimeMap.h"
 #include "TimelineView.h"
 
@@ -43,7 +44,7 @@ class TEditVelocDlg;
 class TMultiEditTools;
 class TTransport;
 
-class TMultiEditDlg : public QDialog, public TTimelineClient {
+class TMultiEditDlg : public QDialog, public TTimelineClient, public TSongFollower {
     Q_OBJECT
 public:
     explicit TMultiEditDlg(TSongDocument* doc, QWidget* parent = nullptr);
@@ -170,6 +171,8 @@ public slots:
     void WykonajBtnClick();
     // Opens the editor (modal) on `channel`; outside 0..15 on the channel shown last.
     void OpenOnChannel(int channel);
+
+    QString DiffFromFreshRead() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -166,7 +166,7 @@ bool TMultiEditTools::RunRangeTool(TRangeTool tool, int channel, const QString& 
                     break;
             }
         },
-        true);
+        true, parent_);
     if (!result.Ok()) Refused(result.refusal);
     return done == TEditResult::Done;
 }

@@ -98,6 +98,7 @@ void TLayerBox::paintEvent(QPaintEvent*) {
 
 TVelocityPane::TVelocityPane(TSongDocument* doc, QWidget* parent) : QWidget(parent), Doc(doc) {
     setObjectName(QStringLiteral("VelocityPane"));
+    connect(Doc, &TSongDocument::SongChanged, this, &TVelocityPane::SongChanged);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
@@ -228,8 +229,60 @@ void TVelocityPane::EnableButtons() {
     ResetBtn->setEnabled(changed);
 }
 
+void TVelocityPane::SongChanged() {
+    if (!isVisible()) return;
+    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->SnapshotUndoable(this));
+    VelocityPitchDetails fresh = Doc->SongLoaded() ? LoadKeyDetails(*Doc->Song, channel_) : VelocityPitchDetails{};
+    const VelocityPitchDetails& old = details_;
+    const VelocityChannelRecord& oc = old.Channel;
+    if (oc.Transposition != 0 || oc.NewLowest != oc.Lowest || oc.NewHighest != oc.Highest) {
+        fresh.Channel.Transposition = oc.Transposition;
+        fresh.Channel.NewLowest = oc.NewLowest;
+        fresh.Channel.NewHighest = oc.NewHighest;
+    }
+    for (int i = 0; i < old.KeyCount(); ++i) {
+        const VelocityKeyRecord& o = old.KeyDetails[static_cast<std::size_t>(i)];
+        if (o.Transposition == 0 && o.NewLowest == o.Lowest && o.NewHighest == o.Highest) continue;
+        for (int j = 0; j < fresh.KeyCount(); ++j) {
+            VelocityKeyRecord& r = fresh.KeyDetails[static_cast<std::size_t>(j)];
+            if (r.Key != o.Key) continue;
+            r.Transposition = o.Transposition;
+            r.NewLowest = o.NewLowest;
+            r.NewHighest = o.NewHighest;
+        }
+    }
+    fresh.Kit = old.Kit;
+    fresh.BaseKit = old.BaseKit;
+    fresh.Layers = old.Layers;
+    fresh.LinkGap = old.LinkGap;
+    details_ = std::move(fresh);
+    DynamikaGrp->setVisible(details_.Channel.NoteOns > 0);
+    RebuildList();
+    MicroChckClick();
+}
+
+QString TVelocityPane::DiffFromFreshRead() const {
+    // Hidden, it holds nothing: showing reads the song again.
+    if (!isVisible()) return {};
+    if (CofnijBtn->isEnabled() != (Doc->SongLoaded() && Doc->SnapshotUndoable(this)))
+        return QStringLiteral("Undo button");
+    const VelocityPitchDetails fresh =
+        Doc->SongLoaded() ? LoadKeyDetails(*Doc->Song, channel_) : VelocityPitchDetails{};
+    const VelocityChannelRecord &c = details_.Channel, &fc = fresh.Channel;
+    if (c.NoteOns != fc.NoteOns || c.Lowest != fc.Lowest || c.Highest != fc.Highest || c.Mean != fc.Mean)
+        return QStringLiteral("channel figures");
+    if (details_.KeyCount() != fresh.KeyCount()) return QStringLiteral("keys");
+    for (int i = 0; i < fresh.KeyCount(); ++i) {
+        const VelocityKeyRecord& k = details_.KeyDetails[static_cast<std::size_t>(i)];
+        const VelocityKeyRecord& f = fresh.KeyDetails[static_cast<std::size_t>(i)];
+        if (k.Key != f.Key || k.Lowest != f.Lowest || k.Highest != f.Highest || k.Mean != f.Mean)
+            return QStringLiteral("key %1").arg(f.Key);
+    }
+    return {};
+}
+
 void TVelocityPane::Reload() {
-    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->Song->HasSnapshot());
+    CofnijBtn->setEnabled(Doc->SongLoaded() && Doc->SnapshotUndoable(this));
     VelocityPitchDetails fresh = Doc->SongLoaded() ? LoadKeyDetails(*Doc->Song, channel_) : VelocityPitchDetails{};
     fresh.Kit = details_.Kit;
     fresh.BaseKit = details_.BaseKit;
@@ -462,7 +515,7 @@ bool TVelocityPane::Execute() {
     const bool snapshot = !SnapshotOnce || snapshotDue_;
     Doc->Edit(
         Tx(Doc->LanguageBase, 446), TEditGuard::StopFirst,
-        [&](TGMidi2& s) { applied = ApplyVelocityDetails(s, d, channel, keyByKey); }, snapshot);
+        [&](TGMidi2& s) { applied = ApplyVelocityDetails(s, d, channel, keyByKey); }, snapshot, this);
     snapshotDue_ = false;
     if (!applied) return false;
     Reload();
@@ -471,7 +524,7 @@ bool TVelocityPane::Execute() {
 }
 
 void TVelocityPane::Undo() {
-    if (!Doc->SongLoaded() || !Doc->Song->HasSnapshot()) return;
+    if (!Doc->SongLoaded() || !Doc->SnapshotUndoable(this)) return;
     Silence();
     Doc->Edit(Tx(Doc->LanguageBase, 556), TEditGuard::StopFirst, [](TGMidi2& s) { s.RestoreSnapshot(); });
     snapshotDue_ = true;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "SongFollower.h"
 #include "VelocityDetails.h"
 
 class QCheckBox;
@@ -37,7 +38,7 @@ private:
     std::vector<LayerBand> bands_;
 };
 
-class TVelocityPane : public QWidget {
+class TVelocityPane : public QWidget, public TSongFollower {
     Q_OBJECT
 public:
     explicit TVelocityPane(TSongDocument* doc, QWidget* parent = nullptr);
@@ -56,6 +57,8 @@ public:
     bool Execute();
     // Undo: the song as before the last Execute.
     void Undo();
+    // The measured figures, as a fresh read of the song gives them.
+    QString DiffFromFreshRead() const override;
     void LoadTexts();
 
     const VelocityPitchDetails& Details() const { return details_; }
@@ -134,6 +137,8 @@ private:
     void Silence();
     bool DrumBank() const;
     void EnableButtons();
+    // The song changed elsewhere: the figures follow, what was set stays.
+    void SongChanged();
 
     VelocityPitchDetails details_;
     int channel_ = 0;
