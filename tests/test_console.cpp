@@ -703,10 +703,10 @@ TEST(ConsoleApplyNoBank, WritesNoBankSelect) {
     };
     const Case cases[] = {
         {"bank selects in place stay",
-         {Cc(0, 0, 0, 121), Cc(0, 0, 32, 1), Pc(0, 0, 3), On(10, 0, 60), Eot()},
+         {Cc(0, 0, 0, 121), Cc(0, 0, 32, 1), Pc(0, 0, 3), On(10, 60, 0), Eot()},
          {{0, 0xB0, 0, 121}, {0, 0xB0, 32, 1}, {0, 0xC0, 5}, {10, 0x90, 60, 100}, {0, kEndOfTrack, 0}}},
         {"no bank selects: none goes in",
-         {Pc(0, 0, 3), On(10, 0, 60), Eot()},
+         {Pc(0, 0, 3), On(10, 60, 0), Eot()},
          {{0, 0xC0, 5}, {10, 0x90, 60, 100}, {0, kEndOfTrack, 0}}},
     };
     for (const Case& c : cases) {
@@ -727,7 +727,7 @@ TEST(ConsoleApplyNoBank, WritesNoBankSelect) {
 // changed but did not apply stay, and the apply writes them into the records
 // that hold them now.
 TEST(ConsoleFollowSong, KeepsUnappliedValuesAndWritesAtTheNewPositions) {
-    auto song = SongOf({Cc(0, 0, 91, 40), Cc(0, 0, 7, 100), On(10, 0, 60), On(0, 1, 62), Eot()});
+    auto song = SongOf({Cc(0, 0, 91, 40), Cc(0, 0, 7, 100), On(10, 60, 0), On(0, 62, 1), Eot()});
     TConsoleModel m = Read(*song);
     m.ReadNoteRanges(*song);
     m.ChannelMix[0].Levels[kLevelReverb] = 80;  // changed, not applied
@@ -757,7 +757,7 @@ TEST(ConsoleFollowSong, KeepsUnappliedValuesAndWritesAtTheNewPositions) {
 
 // A voice forced to be written by the voice editor stays forced across a read.
 TEST(ConsoleFollowSong, KeepsAForcedVoice) {
-    auto song = SongOf({Pc(0, 0, 3), On(10, 0, 60), Eot()});
+    auto song = SongOf({Pc(0, 0, 3), On(10, 60, 0), Eot()});
     TConsoleModel m = Read(*song);
     m.MixAsRead[0].BankMsb = m.MixAsRead[0].BankLsb = m.MixAsRead[0].Program = 255;
     m.ChannelMix[0].Program = 3;  // the same voice chosen again, with its bank

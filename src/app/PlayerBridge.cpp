@@ -1,8 +1,7 @@
 #include "PlayerBridge.h"
 
-#include <algorithm>
-
 #include <QMetaObject>
+#include <algorithm>
 
 #include "MidiSink.h"
 

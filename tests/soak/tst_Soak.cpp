@@ -554,8 +554,12 @@ private:
                 auto* c = static_cast<QComboBox*>(w);
                 if (c->count() == 0) return;
                 const int i = Pick(static_cast<std::size_t>(c->count()));
-                return Act(area, QStringLiteral("%1: item %2 \"%3\"").arg(who).arg(i).arg(c->itemText(i)),
-                           [c, i] { c->setCurrentIndex(i); });
+                return Act(area, QStringLiteral("%1: item %2 \"%3\"").arg(who).arg(i).arg(c->itemText(i)), [c, i] {
+                    // As a person's choice: the box changes and says it was chosen.
+                    c->setCurrentIndex(i);
+                    emit c->activated(i);
+                    emit c->textActivated(c->itemText(i));
+                });
             }
             case TKind::Line: {
                 auto* e = static_cast<QLineEdit*>(w);
