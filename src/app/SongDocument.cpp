@@ -61,6 +61,14 @@ bool TSongDocument::Redo() {
     return editor_->Redo();
 }
 
+void TSongDocument::DropSnapshot() {
+    if (!SongLoaded() || !Song->HasSnapshot()) return;
+    TEditRequest request;
+    request.Guard = TEditGuard::InPlace;  // no record moves
+    request.Undoable = false;
+    editor_->Run(request, [](TGMidi2& s) { s.ClearSnapshot(); });
+}
+
 void TSongDocument::ReplaceSong(const std::function<void(TGMidi2&)>& read) {
     ++SongsRead;
     editor_->Replace(read);

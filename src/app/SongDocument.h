@@ -46,6 +46,9 @@ public:
     bool SnapshotUndoable(const void* owner) const { return editor_->SnapshotUndoable(owner); }
     bool Undo();
     bool Redo();
+    // Forgets the tools' one-level snapshot, announced like a change so that
+    // every Undo button hears that it has nothing left to restore.
+    void DropSnapshot();
     // Reads another song (`read` loads it into Song): the history starts again.
     void ReplaceSong(const std::function<void(TGMidi2&)>& read);
     // How many songs were read so far: a window that keeps settings per song

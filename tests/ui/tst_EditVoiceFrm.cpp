@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
@@ -124,6 +125,20 @@ struct Fixture {
 class TestEditVoiceFrm : public QObject {
     Q_OBJECT
 private slots:
+    // Opening forgets another tool's snapshot, and says so: a window whose
+    // Undo button offered it hears the news and no longer offers it.
+    void openingForgetsAnotherToolsSnapshotAloud() {
+        Fixture f;
+        const int other = 0;
+        f.doc.Edit(
+            QStringLiteral("tool"), TEditGuard::StopFirst, [](TGMidi2& s) { s.Events.front()[0] += 1; }, true, &other);
+        QVERIFY(f.doc.SnapshotUndoable(&other));
+        QSignalSpy changed(&f.doc, &TSongDocument::SongChanged);
+        f.Open(0, 0, 0, 0);
+        QVERIFY(!f.doc.SnapshotUndoable(&other));
+        QVERIFY(!f.doc.Song->HasSnapshot());
+        QCOMPARE(changed.count(), 1);
+    }
     void soundBarSendsUnlessItChangesLater_data() {
         QTest::addColumn<QString>("bar");
         QTest::addColumn<int>("slot");

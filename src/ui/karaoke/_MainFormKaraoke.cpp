@@ -373,6 +373,8 @@ QString TKaraokePage::DiffFromFreshRead() const {
     if (CofnijBtn->isEnabled() != Doc->SnapshotUndoable(this)) return QStringLiteral("Undo button");
     // Out of sight the page catches up when shown (Refresh).
     if (!Active()) return {};
+    // Without a song the page shows nothing: the index holds nothing either.
+    if (!Doc->SongLoaded()) return Index.Loaded() ? QStringLiteral("index of an unread song") : QString();
     TKaraokeIndex fresh;
     fresh.Rebuild(*Doc->Song);
     if (!Index.Matches(*Doc->Song)) return QStringLiteral("index of another revision");

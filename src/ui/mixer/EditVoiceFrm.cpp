@@ -405,7 +405,7 @@ void TEditVoiceDlg::FormShow() {
     setWindowTitle(Tx(Doc->LanguageBase, 400) + QString::number(Channel + 1));
     songChanged_ = false;
     // Undo goes back to the song as it is now.
-    if (Doc->SongLoaded()) Doc->Song->ClearSnapshot();
+    Doc->DropSnapshot();
     Pane->SnapshotNext();
     setting_ = true;
     for (std::size_t i = 0; i < 8; ++i) {
