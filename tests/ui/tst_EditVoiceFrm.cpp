@@ -18,6 +18,7 @@
 
 #include "Console.h"
 #include "EditVoiceFrm.h"
+#include "OutsideChange.h"
 #include "PlayerForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -502,6 +503,46 @@ private slots:
         const QSize need = f.dlg->minimumSizeHint();
         QVERIFY2(need.width() <= 960 && need.height() <= 510,
                  qPrintable(QStringLiteral("%1 x %2").arg(need.width()).arg(need.height())));
+    }
+
+    // The mixer reads the console again first, as it does when open; the
+    // key list and the bars follow, and Execute transposes the song as it is.
+    // Opening the editor takes the one snapshot Undo over, so no other tool's
+    // Undo can reach the song while it is open.
+    void followsChangesMadeElsewhere_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* c : {"edit undo", "edit", "another song"}) QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        f.console.ReadConsoleModel(*f.doc.Song);
+        QObject::connect(&f.doc, &TSongDocument::SongChanged, &f.doc, [&f] { f.console.FollowSong(*f.doc.Song); });
+        f.dlg = std::make_unique<TEditVoiceDlg>(&f.doc);
+        f.dlg->Console = &f.console;
+        // The other song brightens channel 1 after its first note: that bar is then locked.
+        const Bytes other =
+            Smf(0, 1, 192, {Cat({{0x00, 0x90, 60, 30}, {0x08, 0xB0, 74, 90}, {0x08, 0x90, 60, 0}, kEnd})});
+        TOutsideChange outside(f.doc, change, 0, other);
+        outside.Prepare();
+        f.Open(0, 0, 0, 0);
+        f.C<QSpinBox>("TransUpDo")->setValue(2);
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QCOMPARE(f.C<QSpinBox>("TransUpDo")->value(), 2);
+        QCOMPARE(f.dlg->SoundBars[3]->isEnabled(), change != QStringLiteral("another song"));
+        const auto before = Rows(f.doc.Song->Events);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        const auto executed = Rows(f.doc.Song->Events);
+        QVERIFY(executed != before);
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(Rows(f.doc.Song->Events), before);
+        f.dlg->hide();
+        f.Open(0, 0, 0, 0);
+        f.C<QSpinBox>("TransUpDo")->setValue(2);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(Rows(f.doc.Song->Events), executed);
     }
 };
 
