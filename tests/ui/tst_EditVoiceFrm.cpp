@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "Console.h"
+#include "EditVelocFrm.h"
 #include "EditVoiceFrm.h"
 #include "OutsideChange.h"
 #include "PlayerForm.h"
@@ -503,6 +504,24 @@ private slots:
         const QSize need = f.dlg->minimumSizeHint();
         QVERIFY2(need.width() <= 960 && need.height() <= 510,
                  qPrintable(QStringLiteral("%1 x %2").arg(need.width()).arg(need.height())));
+    }
+
+    // Opening the editor drops another tool's snapshot, and that tool's Undo
+    // button, open beside it, hears of it.
+    void openingTakesTheUndoFromAnotherTool() {
+        Fixture f;
+        TEditVelocDlg other(&f.doc);
+        other.Channel = 0;
+        other.show();
+        auto* shift = other.findChild<QSpinBox*>(QStringLiteral("TransUpDo"));
+        QVERIFY(shift);
+        shift->setValue(2);
+        QTest::mouseClick(other.findChild<QPushButton*>(QStringLiteral("WykonajBtn")), Qt::LeftButton);
+        auto* undo = other.findChild<QPushButton*>(QStringLiteral("CofnijBtn"));
+        QVERIFY(undo->isEnabled());
+        f.Open(0, 0, 0, 0);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(other.DiffFromFreshRead(), QString());
     }
 
     // The mixer reads the console again first, as it does when open; the
