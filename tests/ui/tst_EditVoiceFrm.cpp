@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
@@ -18,7 +17,9 @@
 #include <QTest>
 
 #include "Console.h"
+#include "EditVelocFrm.h"
 #include "EditVoiceFrm.h"
+#include "OutsideChange.h"
 #include "PlayerForm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -125,20 +126,6 @@ struct Fixture {
 class TestEditVoiceFrm : public QObject {
     Q_OBJECT
 private slots:
-    // Opening forgets another tool's snapshot, and says so: a window whose
-    // Undo button offered it hears the news and no longer offers it.
-    void openingForgetsAnotherToolsSnapshotAloud() {
-        Fixture f;
-        const int other = 0;
-        f.doc.Edit(
-            QStringLiteral("tool"), TEditGuard::StopFirst, [](TGMidi2& s) { s.Events.front()[0] += 1; }, true, &other);
-        QVERIFY(f.doc.SnapshotUndoable(&other));
-        QSignalSpy changed(&f.doc, &TSongDocument::SongChanged);
-        f.Open(0, 0, 0, 0);
-        QVERIFY(!f.doc.SnapshotUndoable(&other));
-        QVERIFY(!f.doc.Song->HasSnapshot());
-        QCOMPARE(changed.count(), 1);
-    }
     void soundBarSendsUnlessItChangesLater_data() {
         QTest::addColumn<QString>("bar");
         QTest::addColumn<int>("slot");
@@ -517,6 +504,64 @@ private slots:
         const QSize need = f.dlg->minimumSizeHint();
         QVERIFY2(need.width() <= 960 && need.height() <= 510,
                  qPrintable(QStringLiteral("%1 x %2").arg(need.width()).arg(need.height())));
+    }
+
+    // Opening the editor drops another tool's snapshot, and that tool's Undo
+    // button, open beside it, hears of it.
+    void openingTakesTheUndoFromAnotherTool() {
+        Fixture f;
+        TEditVelocDlg other(&f.doc);
+        other.Channel = 0;
+        other.show();
+        auto* shift = other.findChild<QSpinBox*>(QStringLiteral("TransUpDo"));
+        QVERIFY(shift);
+        shift->setValue(2);
+        QTest::mouseClick(other.findChild<QPushButton*>(QStringLiteral("WykonajBtn")), Qt::LeftButton);
+        auto* undo = other.findChild<QPushButton*>(QStringLiteral("CofnijBtn"));
+        QVERIFY(undo->isEnabled());
+        f.Open(0, 0, 0, 0);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(other.DiffFromFreshRead(), QString());
+    }
+
+    // The mixer reads the console again first, as it does when open; the
+    // key list and the bars follow, and Execute transposes the song as it is.
+    // Opening the editor takes the one snapshot Undo over, so no other tool's
+    // Undo can reach the song while it is open.
+    void followsChangesMadeElsewhere_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* c : {"edit undo", "edit", "another song"}) QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f;
+        f.console.ReadConsoleModel(*f.doc.Song);
+        QObject::connect(&f.doc, &TSongDocument::SongChanged, &f.doc, [&f] { f.console.FollowSong(*f.doc.Song); });
+        f.dlg = std::make_unique<TEditVoiceDlg>(&f.doc);
+        f.dlg->Console = &f.console;
+        // The other song brightens channel 1 after its first note: that bar is then locked.
+        const Bytes other =
+            Smf(0, 1, 192, {Cat({{0x00, 0x90, 60, 30}, {0x08, 0xB0, 74, 90}, {0x08, 0x90, 60, 0}, kEnd})});
+        TOutsideChange outside(f.doc, change, 0, other);
+        outside.Prepare();
+        f.Open(0, 0, 0, 0);
+        f.C<QSpinBox>("TransUpDo")->setValue(2);
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QCOMPARE(f.C<QSpinBox>("TransUpDo")->value(), 2);
+        QCOMPARE(f.dlg->SoundBars[3]->isEnabled(), change != QStringLiteral("another song"));
+        const auto before = Rows(f.doc.Song->Events);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        const auto executed = Rows(f.doc.Song->Events);
+        QVERIFY(executed != before);
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QVERIFY(f.doc.Undo());
+        QCOMPARE(Rows(f.doc.Song->Events), before);
+        f.dlg->hide();
+        f.Open(0, 0, 0, 0);
+        f.C<QSpinBox>("TransUpDo")->setValue(2);
+        QTest::mouseClick(f.C<QPushButton>("WykonajBtn"), Qt::LeftButton);
+        QCOMPARE(Rows(f.doc.Song->Events), executed);
     }
 };
 

@@ -17,6 +17,7 @@
 
 #include "EditTekstFrm.h"
 #include "MiniDaneFrm.h"
+#include "OutsideChange.h"
 #include "SmfBytes.h"
 #include "UiTestRig.h"
 #include "_MainForm.h"
@@ -210,6 +211,42 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(f.k->Index.Lyrics().front().text), QByteArray("Xa"));
         const std::vector<TRollItem> items = f.k->Index.RollItems(*doc.Song, 0, 3840, f.k->ChanelCmb->currentIndex());
         QVERIFY(std::any_of(items.begin(), items.end(), [](const TRollItem& i) { return i.text == "Xa"; }));
+    }
+
+    // The page follows changes made elsewhere: a drag on the roll and a
+    // deletion in the range chosen before write what they write on a page
+    // that has just read the song.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        Fixture f(RollSong());
+        ui::TSongDocument& doc = *f.w->Doc;
+        TOutsideChange outside(doc, change, 0, OtherSong(RollSong()));
+        outside.Prepare();
+        const auto act = [&f] {
+            f.k->RolkaBoxMouseDown(64, kLyricBand, Qt::LeftButton, Qt::NoModifier);  // the lyric at 384 to 432
+            f.k->RolkaBoxMouseUp(64 + 8);
+            f.k->UsunBtn->click();
+        };
+        f.k->OdTaktMsk->setText(QStringLiteral("002-02"));  // from tick 480
+        outside.Make();
+        QCOMPARE(f.w->DiffFromFreshRead(), QString());
+        const QString from = f.k->OdTaktMsk->text(), thru = f.k->DoTaktMsk->text();
+        QCOMPARE(from, QStringLiteral("002-02"));
+        const auto before = Rows(doc.Song->Events);
+        act();
+        // At the other song's twice finer resolution the range holds neither lyric.
+        QCOMPARE(f.TicksOf(kMetaLyric), change == QStringLiteral("another song") ? (std::vector<int64_t>{432, 480})
+                                                                                 : (std::vector<int64_t>{432}));
+        QCOMPARE(f.w->DiffFromFreshRead(), QString());
+        const auto acted = Rows(doc.Song->Events);
+        while (Rows(doc.Song->Events) != before) QVERIFY(doc.Undo());
+        f.w->MainPage->setCurrentWidget(f.w->EvtTab);
+        f.w->MainPage->setCurrentWidget(f.w->KarTab);
+        f.k->OdTaktMsk->setText(from);
+        f.k->DoTaktMsk->setText(thru);
+        act();
+        QCOMPARE(Rows(doc.Song->Events), acted);
     }
 
     void rangeBandSetsFromAndThruWithClicks() {

@@ -30,6 +30,7 @@
 #include "KonsolaFrm.h"
 #include "MgrSciezekFrm.h"
 #include "MultiEditFrm.h"
+#include "OutsideChange.h"
 #include "SeparatorFrm.h"
 #include "SetRevoiceFrm.h"
 #include "SetWsffFrm.h"
@@ -432,6 +433,33 @@ private slots:
         w->Dn10Btn->click();
         QVERIFY(w->Doc->Song->Events == before);
         QVERIFY(!w->Doc->Editor().History().CanUndo());
+    }
+
+    // The list follows changes made elsewhere; the selected event stays
+    // selected, so Delete takes what a freshly read list would take.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        TUiRig rig;
+        auto w = Start({rig.WriteFile("small.mid", SmallSong())});
+        TOutsideChange outside(*w->Doc, change, 0, OtherSong(SmallSong()));
+        outside.Prepare();
+        w->SelectRow(RowWith(*w, QStringLiteral("Pitch Bend")));
+        outside.Make();
+        QCOMPARE(w->DiffFromFreshRead(), QString());
+        QCOMPARE(Cell(*w, w->SelectedRow(), 3), QStringLiteral("Pitch Bend"));
+        const auto before = Rows(w->Doc->Song->Events);
+        w->UsunPop->trigger();
+        const auto deleted = Rows(w->Doc->Song->Events);
+        QVERIFY(deleted != before);
+        QCOMPARE(w->DiffFromFreshRead(), QString());
+        QVERIFY(w->Doc->Undo());
+        QCOMPARE(Rows(w->Doc->Song->Events), before);
+        w->MainPage->setCurrentWidget(w->KarTab);
+        w->MainPage->setCurrentWidget(w->EvtTab);
+        w->SelectRow(RowWith(*w, QStringLiteral("Pitch Bend")));
+        w->UsunPop->trigger();
+        QCOMPARE(Rows(w->Doc->Song->Events), deleted);
     }
 
     void playbackRefusesListChangesAndValidation() {

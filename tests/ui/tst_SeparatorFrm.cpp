@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "MgrSciezekFrm.h"
+#include "OutsideChange.h"
 #include "SeparatorFrm.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
@@ -318,6 +319,40 @@ private slots:
         QTest::mouseClick(f.dlg->NoBtn, Qt::LeftButton);
         QCOMPARE(f.dlg->result(), int(QDialog::Rejected));
         QCOMPARE(Rows(f.doc.Song->Events), before);
+    }
+
+    // Key 36 is played before and after every outside change (keys a
+    // semitone or an octave away from it are played too), so the same choice
+    // is open to a freshly opened window.
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
+    void followsChangesMadeElsewhere() {
+        QFETCH(QString, change);
+        const Bytes song = NotesSong({{0x99, 24}, {0x99, 35}, {0x99, 36}, {0x99, 42}, {0x99, 36}, {0x90, 60}});
+        Fixture f(song);
+        const auto original = Rows(f.doc.Song->Events);
+        TOutsideChange outside(f.doc, change, 9, OtherSong(song));
+        outside.Prepare();
+        const auto choose = [&f] {
+            f.Open(9, 120, 0, 0, true);
+            for (int row = 0; row < f.dlg->NoteList->count(); ++row)
+                if (f.dlg->NoteList->item(row)->data(Qt::UserRole).toInt() == 36)
+                    f.dlg->NoteList->item(row)->setSelected(true);
+            f.dlg->ChanelCmb->setCurrentIndex(f.dlg->ChanelCmb->findText("Channel 13"));
+        };
+        choose();
+        QCOMPARE(f.Selected().size(), 1);
+        outside.Make();
+        QCOMPARE(f.dlg->DiffFromFreshRead(), QString());
+        QCOMPARE(f.Selected().size(), 1);
+        QCOMPARE(f.dlg->ChanelCmb->currentText(), QStringLiteral("Channel 13"));
+        QTest::mouseClick(f.dlg->OkBtn, Qt::LeftButton);
+        const auto executed = Rows(f.doc.Song->Events);
+        QVERIFY(executed != original);
+        QVERIFY(f.doc.Undo());
+        QVERIFY(Rows(f.doc.Song->Events) != executed);
+        choose();
+        QTest::mouseClick(f.dlg->OkBtn, Qt::LeftButton);
+        QCOMPARE(Rows(f.doc.Song->Events), executed);
     }
 };
 

@@ -263,6 +263,12 @@ private:
     void CreateStatusBar();
     void CreateOutputNotice(QWidget* parent);
     int SelectedEvent() const;
+    // The selected event as it was read: after a change made elsewhere the
+    // rows move, and the selection stays on this event rather than its row.
+    void MarkSelectedEvent(int row);
+    int MarkedEventRow(const TEventTab& mark, int32_t near) const;
+    TEventTab markedEvent_;
+    int32_t markedIndex_ = -1;
     void ShowEventEditor(QDialog* dialog, int& index, int event);
     void GlobalTempoMnuClick();
     void OprogramieMnuClick();

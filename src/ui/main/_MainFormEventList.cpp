@@ -58,6 +58,28 @@ int T_MainWindow::SelectedRow() const {
     return current.row();
 }
 
+void T_MainWindow::MarkSelectedEvent(int row) {
+    if (row < 0 || row >= Rows.RowCount() || !Doc->Song) return;
+    const int32_t index = Rows.RowIndex[static_cast<std::size_t>(row)];
+    if (index < 0 || static_cast<std::size_t>(index) >= Doc->Song->Events.size()) return;
+    markedEvent_ = Doc->Song->Events[static_cast<std::size_t>(index)];
+    markedIndex_ = index;
+}
+
+// The row of the event equal to `mark` nearest to index `near`, or -1 when
+// the song no longer holds it where the list shows it.
+int T_MainWindow::MarkedEventRow(const TEventTab& mark, int32_t near) const {
+    if (near < 0 || mark.empty() || !Doc->Song) return -1;
+    const auto& events = Doc->Song->Events;
+    const auto count = static_cast<int64_t>(events.size());
+    const auto same = [&](int64_t i) { return i >= 0 && i < count && events[static_cast<std::size_t>(i)] == mark; };
+    for (int64_t d = 0; d <= std::max<int64_t>(near, count - near); ++d) {
+        if (same(near - d)) return Rows.RowOfEvent(static_cast<int32_t>(near - d));
+        if (same(near + d)) return Rows.RowOfEvent(static_cast<int32_t>(near + d));
+    }
+    return -1;
+}
+
 void T_MainWindow::SelectRow(int row) {
     if (row < 0 || row >= EventModel->rowCount()) return;
     EkranGrid->setCurrentIndex(EventModel->index(row, 0));

@@ -116,7 +116,12 @@ void T_MainWindow::ShowLastLogLine() {
 void T_MainWindow::SongChanged() {
     UpdateTitleAndStatus();
     UpdateCommandStates();
-    if (MainPage->currentWidget() == EvtTab) RebuildEventList();
+    if (MainPage->currentWidget() == EvtTab) {
+        const TEventTab mark = markedEvent_;
+        const int32_t near = SelectedRow() >= 0 ? markedIndex_ : -1;
+        RebuildEventList();
+        if (const int row = MarkedEventRow(mark, near); row >= 0) SelectRow(row);
+    }
     ShowLastLogLine();
     UpdateUndoItems();
 }

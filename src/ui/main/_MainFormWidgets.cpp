@@ -253,6 +253,8 @@ void T_MainWindow::CreateEventPage() {
     EkranGrid = Named(new QTableView(EvtTab), "EkranGrid");
     EventModel = new TEventListModel(Doc, &Rows, EkranGrid);
     EkranGrid->setModel(EventModel);
+    connect(EkranGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { MarkSelectedEvent(now.row()); });
     EkranGrid->setItemDelegate(new TEventListDelegate(Doc, EkranGrid));
     EkranGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EkranGrid->setSelectionMode(QAbstractItemView::SingleSelection);

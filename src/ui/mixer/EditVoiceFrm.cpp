@@ -389,7 +389,7 @@ QString TEditVoiceDlg::DiffFromFreshRead() const {
 }
 
 void TEditVoiceDlg::SongChanged() {
-    if (!isVisible() || !Console) return;
+    if (!isVisible() || !Console || dropping_) return;
     const std::array<bool, 8> later = ChangedLater(*Console, Channel);
     for (std::size_t i = 0; i < later.size(); ++i) {
         if ((BarEvents[i] == kChangedLater) == later[i]) continue;
@@ -404,8 +404,11 @@ void TEditVoiceDlg::FormShow() {
     Channel = std::clamp(Channel, 0, 15);
     setWindowTitle(Tx(Doc->LanguageBase, 400) + QString::number(Channel + 1));
     songChanged_ = false;
-    // Undo goes back to the song as it is now.
+    // Undo goes back to the song as it is now. Dropping another tool's
+    // snapshot is announced, so that tool's Undo button goes off.
+    dropping_ = true;
     Doc->DropSnapshot();
+    dropping_ = false;
     Pane->SnapshotNext();
     setting_ = true;
     for (std::size_t i = 0; i < 8; ++i) {

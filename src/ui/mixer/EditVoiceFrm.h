@@ -205,6 +205,8 @@ private:
     int loadedMsb_ = -1;  // the bank the pane was last loaded with; -1 after showing
     bool showing_ = false;
     bool songChanged_ = false;
+    // Showing drops the snapshot: no record changed, nothing to follow.
+    bool dropping_ = false;
     bool setting_ = false;  // the controls are being set: they send nothing
     // Dragging on the pad: the grab offset; on the envelope: the parameter
     // slot (2 attack, 3 decay), where the press was and the stored value.
