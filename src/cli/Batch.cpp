@@ -110,14 +110,9 @@ int RunJobs(const Context& ctx, const BatchOptions& options, const std::function
         const Job& job = jobs[k];
         auto song = NewSong(ctx);
         OpenSong(*song, job.input);
-        std::string reason;
-        bool good = song->Loaded;
-        if (!good) reason = song->Log.back();
         // What the reader left out would be lost from the file for good.
-        if (good && song->ReadingLostData()) {
-            good = false;
-            reason = OneLine(song->ReadLoss);
-        }
+        std::string reason = ReadingFailure(*song);
+        bool good = reason.empty();
         if (good && !tool(*song, reason)) good = false;
         if (good) {
             std::error_code ec;

@@ -31,6 +31,10 @@ inline constexpr int kTextFailed = 814;
 // A text of several lines (CR LF or LF between them) as one line, "; " between.
 std::string OneLine(const std::string& text);
 
+// Why a song just read must not be used (not read at all, or read with
+// tracks or events left out); empty when it may.
+std::string ReadingFailure(const TRdzen& song);
+
 // Prints the problem and the usage text to standard error; returns 2.
 int Usage(const std::string& problem = {});
 

@@ -103,6 +103,11 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+std::string ReadingFailure(const TRdzen& song) {
+    if (!song.Loaded) return song.Log.empty() ? std::string("not read") : song.Log.back();
+    return song.ReadingLostData() ? OneLine(song.ReadLoss) : std::string();
+}
+
 std::string OneLine(const std::string& text) {
     std::string s;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -269,8 +269,7 @@ int CmdMixer(const Context& ctx) {
             return Usage("mixer takes one file (and --json), or --set with -o FILE or --in-place");
         auto song = NewSong(ctx);
         OpenSong(*song, rest[0]);
-        if (!song->Loaded || song->ReadingLostData()) {
-            const std::string why = song->Loaded ? OneLine(song->ReadLoss) : song->Log.back();
+        if (const std::string why = ReadingFailure(*song); !why.empty()) {
             std::fprintf(stderr, "sonaro-cli: %s\n", why.c_str());
             return 1;
         }

@@ -70,12 +70,8 @@ int CmdSave(const Context& ctx) {
     if (ctx.args.size() != 2) return Usage("save takes an input and an output file");
     auto song = NewSong<TRdzen>(ctx);
     song->LoadFromFile(ctx.args[0]);
-    if (!song->Loaded) {
-        std::fprintf(stderr, "%s\n", song->Log.back().c_str());
-        return 1;
-    }
-    if (song->ReadingLostData()) {
-        std::fprintf(stderr, "%s\n", OneLine(song->ReadLoss).c_str());
+    if (const std::string why = ReadingFailure(*song); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
     bool ok = song->SaveToFile(ctx.args[1]);

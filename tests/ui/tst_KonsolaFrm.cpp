@@ -16,6 +16,7 @@
 #include "EditVoiceFrm.h"
 #include "KonsolaFrm.h"
 #include "OctavaForm.h"
+#include "OutsideChange.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -277,11 +278,7 @@ private slots:
     // Changes made while the console is open, outside it: the console reads
     // the song again, keeps what the user set but did not apply, and its
     // Apply writes what a console opened afresh with the same settings writes.
-    void followsChangesMadeElsewhere_data() {
-        QTest::addColumn<QString>("change");
-        for (const char* c : {"edit undo", "octave undo", "edit", "another song"})
-            QTest::newRow(c) << QString::fromLatin1(c);
-    }
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
     void followsChangesMadeElsewhere() {
         QFETCH(QString, change);
         Fixture f;

@@ -18,6 +18,7 @@
 #include "Console.h"
 #include "MgrSciezekFrm.h"
 #include "OctavaForm.h"
+#include "OutsideChange.h"
 #include "SmfBytes.h"
 #include "SongDocument.h"
 #include "UiTestRig.h"
@@ -417,11 +418,7 @@ private slots:
     // Changes made while the manager is open, outside it: the columns follow
     // the song, the pending shift stays, and Execute does what a manager
     // opened afresh with the same shift does.
-    void followsChangesMadeElsewhere_data() {
-        QTest::addColumn<QString>("change");
-        for (const char* c : {"edit undo", "octave undo", "edit", "another song"})
-            QTest::newRow(c) << QString::fromLatin1(c);
-    }
+    void followsChangesMadeElsewhere_data() { AddOutsideChangeRows(); }
     void followsChangesMadeElsewhere() {
         QFETCH(QString, change);
         Fixture f;
