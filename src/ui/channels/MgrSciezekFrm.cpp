@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ChannelLights.h"
 #include "MultiEditFrm.h"
 #include "Named.h"
 #include "OctavaForm.h"
@@ -689,19 +690,11 @@ int TMgrSciezekDlg::TaktNumber() const {
 }
 
 void TMgrSciezekDlg::ShowChannels(quint32 mask) {
-    for (int c = 0; c < 16; ++c) {
-        const bool on = (mask >> c) & 1;
-        Columns[static_cast<std::size_t>(c)].OnI->setVisible(!on);
-        Columns[static_cast<std::size_t>(c)].OfI->setVisible(on);
-    }
+    ShowPlaySwitches(Columns, mask);
 }
 
 void TMgrSciezekDlg::ShowActivity(quint32 mask) {
-    for (int c = 0; c < 16; ++c)
-        if ((mask >> c) & 1) {
-            Columns[static_cast<std::size_t>(c)].NL->show();
-            Activity[static_cast<std::size_t>(c)] = 2;
-        }
+    LightActivity(Columns, Activity, mask);
 }
 
 void TMgrSciezekDlg::ShowStopped() {
@@ -716,11 +709,7 @@ void TMgrSciezekDlg::ShowStopped() {
 }
 
 void TMgrSciezekDlg::TimerTick() {
-    for (int c = 0; c < 16; ++c) {
-        QLabel* light = Columns[static_cast<std::size_t>(c)].NL;
-        if (!light->isVisibleTo(this)) continue;
-        if (--Activity[static_cast<std::size_t>(c)] < 0) light->hide();
-    }
+    FadeActivity(this, Columns, Activity);
 }
 
 }  // namespace sonaro::ui

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChannelLights.h"
 #include "ChannelManager.h"
 #include "EditVoiceFrm.h"
 #include "MidiSink.h"
@@ -664,19 +665,11 @@ void TKonsolaDlg::SendControl(int channel, int number, int value) {
 }
 
 void TKonsolaDlg::ShowChannels(quint32 mask) {
-    for (int c = 0; c < 16; ++c) {
-        const bool on = (mask >> c) & 1;
-        Strips[static_cast<std::size_t>(c)].OnI->setVisible(!on);
-        Strips[static_cast<std::size_t>(c)].OfI->setVisible(on);
-    }
+    ShowPlaySwitches(Strips, mask);
 }
 
 void TKonsolaDlg::ShowActivity(quint32 mask) {
-    for (int c = 0; c < 16; ++c)
-        if ((mask >> c) & 1) {
-            Strips[static_cast<std::size_t>(c)].NL->show();
-            Activity[static_cast<std::size_t>(c)] = 2;
-        }
+    LightActivity(Strips, Activity, mask);
 }
 
 void TKonsolaDlg::ShowStopped() {
@@ -688,11 +681,7 @@ void TKonsolaDlg::ShowStopped() {
 }
 
 void TKonsolaDlg::TimerTick() {
-    for (int c = 0; c < 16; ++c) {
-        QLabel* light = Strips[static_cast<std::size_t>(c)].NL;
-        if (!light->isVisibleTo(this)) continue;
-        if (--Activity[static_cast<std::size_t>(c)] < 0) light->hide();
-    }
+    FadeActivity(this, Strips, Activity);
 }
 
 }  // namespace sonaro::ui
